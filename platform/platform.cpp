@@ -1,0 +1,1 @@
+// The platform stand-in library; its parts add their sources to this target.
