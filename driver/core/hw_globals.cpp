@@ -29,3 +29,6 @@ DWORD OverlayStageFlag;
 DWORD HostBridgeId;
 DWORD ChipRevision;
 DWORD CpuFeatures;
+
+Blitter3D* Blitter3DInstance;
+CmdManager* CmdManagerInstance;

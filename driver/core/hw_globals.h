@@ -5,6 +5,9 @@
 
 #include "platform/types.h"
 
+class Blitter3D;
+struct CmdManager;
+
 // Bus, device and function of the display function.
 struct PciLocation {
     DWORD bus;
@@ -55,3 +58,7 @@ extern DWORD OverlayStageFlag;
 extern DWORD HostBridgeId;
 extern DWORD ChipRevision;
 extern DWORD CpuFeatures;
+
+// Objects created once by the start-up and never destroyed.
+extern Blitter3D* Blitter3DInstance;      // the 3D blitter
+extern CmdManager* CmdManagerInstance;    // the command-buffer manager

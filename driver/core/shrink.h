@@ -1,0 +1,37 @@
+// Shrink output: the per-pipe records of the shrink refresh. The first device
+// object creates them zeroed at start-up when UseShrink is set. Handles and
+// surfaces are pointer-sized on the 64-bit host; the rest are 32-bit words.
+#pragma once
+
+#include "platform/types.h"
+
+class GPESurf;
+
+struct ShrinkRecord {
+    DWORD Running;       // 1 while the refresh thread should run
+    DWORD Pipe;          // 1 IGA1, 2 IGA2 while shrink is set up, else 0
+    DWORD SourceOffset;  // desktop picture that is copied
+    DWORD TargetOffset;  // shrink surface the pipe scans out
+    HANDLE Thread;       // refresh thread
+    DWORD DeviceMask;
+    DWORD Mode;          // shrink mode code of the output
+    DWORD reserved7;
+    DWORD xContractionRange, yContractionRange;
+    DWORD xContraction, xContractionCentre, xContractionSteps;
+    DWORD yContraction, yContractionCentre, yContractionSteps;
+    DWORD xContractionStep, yContractionStep;
+    DWORD xCut, yCut;
+    DWORD xPositionRange, yPositionRange;
+    DWORD xPosition, xPositionCentre, xPositionSteps;
+    DWORD yPosition, yPositionCentre, yPositionSteps;
+    DWORD xPositionStep, yPositionStep;
+    DWORD xShift, yShift;
+    DWORD Changed;       // the refresh thread must recompute its rectangles
+    DWORD OutputSize;    // output width << 16 | output height
+    GPESurf* ShrinkSurface;
+    GPESurf* KeySurfaceA;  // RK10 and RK20: work surfaces for colour-keyed overlays
+    GPESurf* KeySurfaceB;
+};
+
+// One per pipe, IGA1 first; null while shrink output is not allowed.
+extern ShrinkRecord* ShrinkRecords[2];

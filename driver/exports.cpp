@@ -1,0 +1,31 @@
+// The entry points the graphics subsystem finds by name in Orvasta: the only
+// symbols the shared library exports.
+#include "driver/core/blend_hooks.h"
+#include "driver/core/device_objects.h"
+#include "driver/core/driver_config.h"
+#include "platform/gpe/ddi.h"
+
+#define ORVASTA_EXPORT extern "C" __attribute__((visibility("default")))
+
+struct DDHALINFO;
+
+// The instance name and the number of monitors the subsystem will ask for.
+ORVASTA_EXPORT BOOL DisplayInit(LPCWSTR pszInstance, DWORD dwNumMonitors) {
+    RecordDisplayInstance(pszInstance, dwNumMonitors);
+    return TRUE;
+}
+
+ORVASTA_EXPORT BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded,
+                                    PENGCALLBACKS pEngCallbacks) {
+    RegisterGetGPEPerCard(GetDeviceByIndex);
+    SilverlightHWAccelerated = ReadDriverDword(u"SilverlightHWAccelerated");
+    if (SilverlightHWAccelerated) InstallBlendHooks();
+    PrintVersionBanner();
+    return GPEEnableDriver(iEngineVersion, cj, pded, pEngCallbacks);
+}
+
+// Placeholder until the DirectDraw HAL is built: no HAL is offered, so
+// DirectDraw runs without hardware support. It fills no DDHALINFO yet.
+ORVASTA_EXPORT BOOL HALInit(DDHALINFO* /*lpddhi*/, BOOL /*reset*/, DWORD /*modeidx*/) {
+    return FALSE;
+}

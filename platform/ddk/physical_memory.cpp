@@ -1,0 +1,133 @@
+// Physically contiguous allocations and page locking.
+#include <sys/mman.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "platform/ddk/address_space.h"
+#include "platform/memory.h"
+
+namespace platform::detail {
+namespace {
+
+NthFailure allocPhysFailure;
+std::atomic<unsigned> pageFrameShift{12};
+
+}  // namespace
+}  // namespace platform::detail
+
+using namespace platform::detail;
+
+LPVOID AllocPhysMem(DWORD size, DWORD protect, DWORD alignmentMask, DWORD /*flags*/, PULONG physicalAddress) {
+    if (allocPhysFailure.Hit() || size == 0 || !physicalAddress) return nullptr;
+    const uint64_t alignment = uint64_t{alignmentMask} + 1;
+    if ((alignment & (alignment - 1)) != 0) return nullptr;
+    platform::Hardware* hardware = platform::InstalledHardware();
+    if (!hardware) return nullptr;
+    DWORD physical;
+    if (!hardware->AllocateContiguous(size, alignment < kPageSize ? kPageSize : static_cast<DWORD>(alignment),
+                                      &physical))
+        return nullptr;
+    platform::PhysicalRange range;
+    const uintptr_t length = PageUp(size);
+    void* view = MAP_FAILED;
+    if (hardware->FindPhysicalRange(physical, &range) && range.kind == platform::PhysicalKind::Memory) {
+        const int protection = (protect & 0xFF) == PAGE_READONLY ? PROT_READ : PROT_READ | PROT_WRITE;
+        view = mmap(nullptr, length, protection, MAP_SHARED, hardware->ArenaFd(),
+                    static_cast<off_t>(range.fileOffset + (physical - range.base)));
+    }
+    if (view == MAP_FAILED) {
+        hardware->FreeContiguous(physical);
+        return nullptr;
+    }
+    AddressSpace& space = AddressSpace::Get();
+    std::unique_lock guard(space.lock);
+    const uintptr_t base = reinterpret_cast<uintptr_t>(view);
+    space.reservations[base] = Reservation{length, OwnProcessId(), true, physical};
+    space.AddMapping(base, Mapping{length, platform::PhysicalKind::Memory, physical});
+    *physicalAddress = physical;
+    return view;
+}
+
+BOOL FreePhysMem(LPVOID address) {
+    AddressSpace& space = AddressSpace::Get();
+    std::unique_lock guard(space.lock);
+    auto it = space.reservations.find(reinterpret_cast<uintptr_t>(address));
+    if (it == space.reservations.end() || !it->second.physicalAllocation) {
+        guard.unlock();
+        char text[96];
+        std::snprintf(text, sizeof text, "FreePhysMem(%p): not a live physical allocation", address);
+        platform::ReportFault(text);
+        return FALSE;
+    }
+    const DWORD physical = it->second.physical;
+    munmap(address, it->second.size);
+    space.Forget(it->first, it->second.size);
+    space.reservations.erase(it);
+    guard.unlock();
+    platform::Hardware* hardware = platform::InstalledHardware();
+    if (!hardware || !hardware->FreeContiguous(physical)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "FreePhysMem: the board does not know physical 0x%08X", physical);
+        platform::ReportFault(text);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL LockPages(LPVOID address, DWORD size, PDWORD pfns, DWORD options) {
+    if (size == 0) return FALSE;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(address);
+    const uintptr_t first = PageDown(start);
+    const uintptr_t end = PageUp(start + size);
+    AddressSpace& space = AddressSpace::Get();
+    std::unique_lock guard(space.lock);
+    std::vector<DWORD> frames;
+    for (uintptr_t page = first; page < end; page += kPageSize) {
+        const auto* mapping = space.MappingOf(page);
+        if (!mapping || mapping->second.kind != platform::PhysicalKind::Memory) return FALSE;
+        frames.push_back((mapping->second.physical + static_cast<DWORD>(page - mapping->first)) >>
+                         pageFrameShift.load());
+    }
+    if (pfns)
+        for (size_t i = 0; i < frames.size(); ++i) pfns[i] = frames[i];
+    if (!(options & LOCKFLAG_QUERY_ONLY)) space.locks.emplace(start, size);
+    return TRUE;
+}
+
+BOOL UnlockPages(LPVOID address, DWORD size) {
+    AddressSpace& space = AddressSpace::Get();
+    std::unique_lock guard(space.lock);
+    auto [from, to] = space.locks.equal_range(reinterpret_cast<uintptr_t>(address));
+    for (auto it = from; it != to; ++it) {
+        if (it->second == size) {
+            space.locks.erase(it);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+namespace platform {
+
+unsigned PageFrameShift() { return pageFrameShift.load(); }
+
+void SetPageFrameShift(unsigned shift) { pageFrameShift.store(shift); }
+
+size_t LivePhysicalAllocations() {
+    AddressSpace& space = AddressSpace::Get();
+    std::shared_lock guard(space.lock);
+    size_t count = 0;
+    for (const auto& [base, reservation] : space.reservations) count += reservation.physicalAllocation;
+    return count;
+}
+
+size_t LockedRanges() {
+    AddressSpace& space = AddressSpace::Get();
+    std::shared_lock guard(space.lock);
+    return space.locks.size();
+}
+
+void FailNthAllocPhysMem(unsigned n) { allocPhysFailure.Arm(n); }
+
+}  // namespace platform
