@@ -80,7 +80,7 @@ void SrcCopy(const GPEBltParms* p) {
     const LONG rows = d.bottom - d.top;
     // Rows run against the overlap; memmove takes care of it within a row.
     for (LONG i = 0; i < rows; ++i) {
-        const LONG k = i;
+        const LONG k = p->yPositive ? i : rows - 1 - i;
         std::memmove(dst->GetPtr(d.left, d.top + k), src->GetPtr(sx, sy + k), rowBytes);
     }
 }
@@ -164,7 +164,7 @@ SCODE GenericBlt(GPEBltParms* p) {
         const LONG y = p->yPositive ? area.top + i : area.bottom - 1 - i;
         BYTE* drow = dst->GetPtr(0, y);
         for (LONG j = 0; j < cols; ++j) {
-            const LONG x = area.left + j;
+            const LONG x = p->xPositive ? area.left + j : area.right - 1 - j;
             ULONG s = 0;
             if (useSrc) {
                 const LONG sx = mapX(sr, x), sy = mapY(sr, y);
