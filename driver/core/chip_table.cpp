@@ -29,6 +29,7 @@ constexpr EngineQueueLayout RK80Queue{EngineQueueKind::Newer, 1, 0, 64, 0xFFFFF0
 
 const ChipProfile Profiles[] = {
     // id        caps     pll curs        ovl vidoff  fb    dec    queues
+    //   start-up register rows, display FIFO {IGA1}, {IGA2}
     {CHIP_RK10, 0x0,     2, 1,          0, 0,      BAR0, false, LegacyQueues(1),
      StartRegistersRK10, Rows(StartRegistersRK10), {{96, 76, 76, 32}, {96, 80, 80, 128}}},
     {CHIP_RK20, 0x47,    2, 2,          1, 0x2000, BAR0, false, LegacyQueues(2),

@@ -35,3 +35,15 @@ struct ShrinkRecord {
 
 // One per pipe, IGA1 first; null while shrink output is not allowed.
 extern ShrinkRecord* ShrinkRecords[2];
+
+// Outputs whose shrink is set up (zero at load).
+extern DWORD ShrinkDevices;
+
+// 1 when UseShrink is set, the driver key opens and its Shrink_Device value
+// (read at each call, 0 when missing) is 0 or shares a bit with the mask.
+DWORD GetShrinkDevice(DWORD mask);
+// Stops the shrink refresh of the pipe driving the mask's output.
+void DisableShrink(DWORD mask);
+// Places the two pipes' views on a VirtualScreen desktop of double width or
+// height (VirtualScreen 1-4); other values leave the offsets.
+void AdjustVirtualScreenOffset(DWORD* iga1Offset, DWORD* iga2Offset);

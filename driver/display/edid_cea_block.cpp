@@ -43,20 +43,19 @@ bool AppendShortVideo(MonitorInfo* info, BYTE code, DWORD block, DWORD offset, E
 }  // namespace
 
 void ParseCeaDetailedTimings(const BYTE* block, DWORD blockIndex, MonitorInfo* info, EdidFindings* findings) {
+    // d = 0: neither data blocks nor detailed timings.
     const DWORD d = block[DETAILED_OFFSET];
-    if (d != 0 && (d < DATA_BLOCKS || d > CHECKSUM_OFFSET)) {
-        Note(findings, EdidFindingCode::DetailedOffsetInvalid, blockIndex, DETAILED_OFFSET, d);
-    } else if (d != 0) {
-        for (DWORD offset = d; offset < CHECKSUM_OFFSET; offset += DESCRIPTOR_SIZE) {
-            const BYTE* descriptor = block + offset;
-            if (descriptor[0] == 0 && descriptor[1] == 0) break;
-            // A descriptor must end before the checksum byte (and so within the block).
-            if (offset + DESCRIPTOR_SIZE > CHECKSUM_OFFSET) {
-                Note(findings, EdidFindingCode::DescriptorPastBlock, blockIndex, offset, 0);
-                break;
-            }
-            if (!AppendDetailedTiming(info, descriptor, blockIndex, offset, findings)) break;
+    const bool valid = d >= DATA_BLOCKS && d <= CHECKSUM_OFFSET;
+    if (d != 0 && !valid) Note(findings, EdidFindingCode::DetailedOffsetInvalid, blockIndex, DETAILED_OFFSET, d);
+    for (DWORD offset = d; valid && offset < CHECKSUM_OFFSET; offset += DESCRIPTOR_SIZE) {
+        const BYTE* descriptor = block + offset;
+        if (descriptor[0] == 0 && descriptor[1] == 0) break;
+        // A descriptor must end before the checksum byte (and so within the block).
+        if (offset + DESCRIPTOR_SIZE > CHECKSUM_OFFSET) {
+            Note(findings, EdidFindingCode::DescriptorPastBlock, blockIndex, offset, 0);
+            break;
         }
+        if (!AppendDetailedTiming(info, descriptor, blockIndex, offset, findings)) break;
     }
     MarkNative(info, block[NATIVE_COUNT] & 0x0Fu);
 }

@@ -21,7 +21,7 @@ bool AppendTiming(TimingNode**& tail, const TimingNode& value) {
 
 bool BuildEstablished(const MonitorInfo* info, TimingNode** head) {
     for (const EdidTimingEntry& e : info->established) {
-        if (e.width == 0 && e.height == 0 && e.refreshHz == 0) continue;
+        if (e.width == 0) continue;  // bit clear
         if (!AppendTiming(head, {e.width, e.height, e.refreshHz, e.interlaced, 0, 0, nullptr})) return false;
     }
     return true;

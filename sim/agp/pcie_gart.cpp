@@ -26,7 +26,7 @@ bool PcieGart::Enabled() const { return board_.SR(gart::SR_CONTROL) & gart::CONT
 
 DWORD PcieGart::TableOffset() const {
     return DWORD{board_.SR(gart::SR_TABLE_12_19)} << 12 | DWORD{board_.SR(gart::SR_TABLE_20_27)} << 20 |
-           DWORD{board_.SR(gart::SR_CONTROL) & gart::CONTROL_TABLE_28} << 28;
+           (DWORD{board_.SR(gart::SR_CONTROL)} & gart::CONTROL_TABLE_28) << 28;
 }
 
 DWORD PcieGart::TableBytes() const {

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         if (!enabled) result = 1;
     }
     PrintChipState(stdout, *board);
-    gdi::StopDisplay();
-    echo.Flush();
+    // The driver stays loaded to the end, as the graphics subsystem never
+    // unloads a display driver.
     return result;
 }

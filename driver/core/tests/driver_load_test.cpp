@@ -21,12 +21,9 @@ size_t BannerLines() {
     }));
 }
 
-class LoadedDriver : public ::testing::Test {
-protected:
-    void TearDown() override { gdi::StopDisplay(); }
-};
-
-TEST_F(LoadedDriver, ExportsOnlyItsEntryPoints) {
+// The graphics subsystem never unloads its display driver, and the driver keeps
+// what its start-up made for as long as it is loaded: the cases leave it loaded.
+TEST(LoadedDriver, ExportsOnlyItsEntryPoints) {
     HMODULE module = LoadLibrary(u"Orvasta.dll");
     ASSERT_NE(module, nullptr);
     for (const char16_t* name : {u"DisplayInit", u"DrvEnableDriver", u"HALInit"})
@@ -36,7 +33,7 @@ TEST_F(LoadedDriver, ExportsOnlyItsEntryPoints) {
     FreeLibrary(module);
 }
 
-TEST_F(LoadedDriver, StartsTheChipAtTheFirstDeviceRequestAndPrintsItsBanner) {
+TEST(LoadedDriver, StartsTheChipAtTheFirstDeviceRequestAndPrintsItsBanner) {
     sim::Board board(BoardFor(0x3371));
     board.Install();
     ASSERT_TRUE(gdi::LoadDisplayDriver(u"Orvasta.dll", 1));
@@ -50,7 +47,7 @@ TEST_F(LoadedDriver, StartsTheChipAtTheFirstDeviceRequestAndPrintsItsBanner) {
     EXPECT_GT(board.Mmio().Log().Size(), 0u);
 }
 
-TEST_F(LoadedDriver, TwoMonitorsGiveTwoDevices) {
+TEST(LoadedDriver, TwoMonitorsGiveTwoDevices) {
     sim::Board board(BoardFor(0x7122));
     board.Install();
     ASSERT_TRUE(gdi::LoadDisplayDriver(u"Orvasta.dll", 2));
@@ -59,7 +56,7 @@ TEST_F(LoadedDriver, TwoMonitorsGiveTwoDevices) {
     EXPECT_NE(gdi::Device(0), gdi::Device(1));
 }
 
-TEST_F(LoadedDriver, BoardWithoutTheChipGivesNoDevice) {
+TEST(LoadedDriver, BoardWithoutTheChipGivesNoDevice) {
     sim::BoardConfig config = BoardFor(0x7122);
     config.displayPresent = false;
     sim::Board board(config);
@@ -68,7 +65,7 @@ TEST_F(LoadedDriver, BoardWithoutTheChipGivesNoDevice) {
     EXPECT_FALSE(gdi::EnableDevice(0));
 }
 
-TEST_F(LoadedDriver, BannerIsPrintedOnEveryEnable) {
+TEST(LoadedDriver, BannerIsPrintedOnEveryEnable) {
     HMODULE module = LoadLibrary(u"Orvasta.dll");
     ASSERT_NE(module, nullptr);
     using EnableDriver = BOOL (*)(ULONG, ULONG, DRVENABLEDATA*, PENGCALLBACKS);

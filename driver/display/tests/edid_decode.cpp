@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <regex>
 #include <sstream>
 
 namespace edid_decode {
@@ -25,49 +25,85 @@ std::string Run(const std::string& arguments) {
     return out;
 }
 
-bool ParseTiming(const std::string& line, Timing* timing) {
-    static const std::regex pattern(R"(:\s+(\d+)x(\d+)(i?)\s+([0-9.]+|inf) Hz)");
-    static const std::regex vicPattern(R"(^\s*VIC\s+(\d+):)");
-    std::smatch m;
-    if (!std::regex_search(line, m, pattern)) return false;
-    *timing = {};
-    timing->width = std::stoul(m[1]);
-    timing->height = std::stoul(m[2]);
-    timing->interlaced = m[3] == "i";
-    timing->refreshHz = m[4] == "inf" ? HUGE_VAL : std::stod(m[4]);
-    std::smatch v;
-    if (std::regex_search(line, v, vicPattern)) timing->vic = std::stoul(v[1]);
-    timing->native = line.find("(native)") != std::string::npos;
-    return true;
-}
-
 namespace {
-
-int Indent(const std::string& line) {
-    return static_cast<int>(line.find_first_not_of(' '));
-}
 
 bool StartsWith(const std::string& s, const std::string& prefix, size_t at = 0) {
     return s.compare(at, prefix.size(), prefix) == 0;
 }
 
+int Indent(const std::string& line) {
+    return static_cast<int>(line.find_first_not_of(' '));
+}
+
+size_t SkipSpaces(const std::string& s, size_t at) {
+    while (at < s.size() && s[at] == ' ') ++at;
+    return at;
+}
+
+// Reads decimal digits at `at`; false when there are none.
+bool Number(const std::string& s, size_t* at, unsigned* value) {
+    size_t end = *at;
+    while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end]))) ++end;
+    if (end == *at) return false;
+    *value = static_cast<unsigned>(std::stoul(s.substr(*at, end - *at)));
+    *at = end;
+    return true;
+}
+
+// ": <W>x<H>[i] <rate|inf> Hz" after the colon at `colon`.
+bool TimingAfter(const std::string& line, size_t colon, Timing* t) {
+    size_t at = SkipSpaces(line, colon + 1);
+    if (!Number(line, &at, &t->width) || at >= line.size() || line[at] != 'x') return false;
+    ++at;
+    if (!Number(line, &at, &t->height)) return false;
+    t->interlaced = at < line.size() && line[at] == 'i';
+    if (t->interlaced) ++at;
+    at = SkipSpaces(line, at);
+    size_t end = at;
+    while (end < line.size() && (std::isdigit(static_cast<unsigned char>(line[end])) || line[end] == '.')) ++end;
+    if (end == at) {
+        if (!StartsWith(line, "inf", at)) return false;
+        t->refreshHz = HUGE_VAL;
+        end = at + 3;
+    } else {
+        t->refreshHz = std::stod(line.substr(at, end - at));
+    }
+    return StartsWith(line, " Hz", end);
+}
+
 }  // namespace
 
+bool ParseTiming(const std::string& line, Timing* timing) {
+    for (size_t colon = line.find(':'); colon != std::string::npos; colon = line.find(':', colon + 1)) {
+        Timing t;
+        if (!TimingAfter(line, colon, &t)) continue;
+        const size_t first = SkipSpaces(line, 0);
+        if (StartsWith(line, "VIC", first)) {
+            size_t at = SkipSpaces(line, first + 3);
+            Number(line, &at, &t.vic);
+        }
+        t.native = line.find("(native)") != std::string::npos;
+        *timing = t;
+        return true;
+    }
+    return false;
+}
+
 Report ParseReport(const std::string& text) {
-    static const std::regex blockHeader(R"(^Block (\d+), (.*):$)");
-    static const std::regex versionLine(R"(EDID Structure Version & Revision: (\d+)\.(\d+))");
-    static const std::regex nameLine(R"(Display Product Name: '(.*)'$)");
+    static const std::string versionLabel = "EDID Structure Version & Revision: ";
+    static const std::string nameLabel = "Display Product Name: '";
     Report report;
     Block* block = nullptr;
     std::string section;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (std::regex_match(line, m, blockHeader)) {
+        if (StartsWith(line, "Block ") && line.back() == ':') {
+            const size_t comma = line.find(", ");
+            if (comma == std::string::npos) continue;
             report.blocks.push_back({});
             block = &report.blocks.back();
-            block->index = std::stoi(m[1]);
-            block->kind = m[2];
+            block->index = std::stoi(line.substr(6, comma - 6));
+            block->kind = line.substr(comma + 2, line.size() - comma - 3);
             section.clear();
             continue;
         }
@@ -76,9 +112,8 @@ Report ParseReport(const std::string& text) {
         if (indent == 2) {
             section = line.substr(2);
             if (section == "Video Data Block:") block->videoData.emplace_back();
-            if (std::regex_search(line, m, versionLine)) {
-                report.version = std::stoi(m[1]);
-                report.revision = std::stoi(m[2]);
+            if (StartsWith(section, versionLabel)) {
+                std::sscanf(section.c_str() + versionLabel.size(), "%d.%d", &report.version, &report.revision);
             } else if (StartsWith(section, "Extension blocks: ")) {
                 report.extensionBlocks = std::stoi(section.substr(18));
             } else if (StartsWith(section, "Revision: ")) {
@@ -91,7 +126,9 @@ Report ParseReport(const std::string& text) {
         if (block->index == 0 && (line.find("First detailed timing is the preferred timing") != std::string::npos ||
                                   line.find("First detailed timing includes the native") != std::string::npos))
             report.preferredTiming = true;
-        if (std::regex_search(line, m, nameLine)) block->names.push_back(m[1]);
+        const size_t name = line.find(nameLabel);
+        if (name != std::string::npos && line.back() == '\'')
+            block->names.push_back(line.substr(name + nameLabel.size(), line.size() - name - nameLabel.size() - 1));
         if (indent != 4) continue;
         std::vector<Timing>* list = nullptr;
         if (section == "Established Timings I & II:") list = &block->established;
