@@ -141,9 +141,9 @@ constexpr uint32_t QUEUE_BUSY = 0x10;  // RK60-RK80's share of the busy mask
 
 // The registers the reset clears, in the order it writes them.
 constexpr uint32_t RESET_ORDER[] = {
-    R2dCommand,  R2dMode,           R2dSrcPos,     R2dDstPos,  R2dDimension,
-    R2dPatternAddr, R2dFgColor,     R2dBgColor,    R2dClipTopLeft, R2dClipBottomRight,
-    R2dLineError, R2dKeyControl,    R2dSrcBase,    R2dDstBase, R2dPitch,
+    R2dCommand,     R2dMode,     R2dSrcPos,     R2dDstPos,      R2dDimension,
+    R2dPatternAddr, R2dFgColor,  R2dBgColor,    R2dClipTopLeft, R2dClipBottomRight,
+    R2dLineError,   R2dKeyControl, R2dSrcBase,  R2dDstBase,     R2dPitch,
 };
 
 }  // namespace r2d

@@ -129,10 +129,14 @@ TEST_P(Laps, EveryRunExecutesOnceAndInOrder) {
     DWORD x = 99;
     DWORD runs = 0;
     uint64_t bytes = 0;
-    while (bytes < 3 * uint64_t{m->ring.size} + m->ring.size / 4) {
+    while (board.Regulator().Jumps() < 4 || bytes < 4 * uint64_t{m->ring.size}) {
         WriteRegisterRun(m, {{0x1100, runs}, {0x1104, runs * 3 + 1}});
+        // Laps of large and of small runs alternate, so that some laps end
+        // later in the ring than the lap before and the engine passes the
+        // place of the earlier jump.
         x = x * 1103515245 + 12345;
-        const DWORD filler = (0x4000 + (x >> 8) % 0x30000) & ~15u;
+        const DWORD span = board.Regulator().Jumps() % 2 ? 0x8000 : 0x80000;
+        const DWORD filler = (0x4000 + (x >> 8) % span) & ~15u;
         FillerRun(m, filler);
         bytes += filler + 16;
         ++runs;
@@ -146,7 +150,7 @@ TEST_P(Laps, EveryRunExecutesOnceAndInOrder) {
     }
     EXPECT_THAT(board.Writes(0x1100), ElementsAreArray(expected));
     EXPECT_THAT(board.Writes(0x1104), ElementsAreArray(expectedSecond));
-    EXPECT_GE(board.Regulator().Jumps(), 3u);
+    EXPECT_GE(board.Regulator().Jumps(), 4u);
     EXPECT_TRUE(board.Regulator().Faults().Faults().empty());
 }
 

@@ -1,0 +1,127 @@
+#include "sim/engine2d/engine2d.h"
+
+#include <cstdio>
+#include <string>
+
+#include "driver/2d/regs/engine2d_regs.h"
+
+namespace sim::engine2d {
+namespace {
+
+using namespace r2d;
+
+struct Row {
+    const char* name;
+    DWORD offset;
+};
+
+// The registers besides the command, each a plain latch.
+constexpr Row kLatches[] = {
+    {"R2dMode", R2dMode},
+    {"R2dPitch", R2dPitch},
+    {"R2dDimension", R2dDimension},
+    {"R2dDstPos", R2dDstPos},
+    {"R2dDstBase", R2dDstBase},
+    {"R2dSrcPos", R2dSrcPos},
+    {"R2dSrcBase", R2dSrcBase},
+    {"R2dPatternAddr", R2dPatternAddr},
+    {"R2dLineStyle", R2dLineStyle},
+    {"R2dLineError", R2dLineError},
+    {"R2dClipTopLeft", R2dClipTopLeft},
+    {"R2dClipBottomRight", R2dClipBottomRight},
+    {"R2dKeyControl", R2dKeyControl},
+    {"R2dFgColor", R2dFgColor},
+    {"R2dBgColor", R2dBgColor},
+    {"R2dPatFgColor", R2dPatFgColor},
+};
+
+constexpr DWORD kBusy = status::BUSY | status::QUEUE_BUSY;
+
+}  // namespace
+
+Engine2D::Engine2D(Board& board) : board_(board) {
+    RegisterWindow& mmio = board.Mmio();
+    mmio.AddRegister({.name = "R2dCommand", .offset = R2dCommand,
+                      .write = [this](DWORD, DWORD) { CommandWritten(); }});
+    for (const Row& row : kLatches) mmio.AddRegister({.name = row.name, .offset = row.offset});
+    for (DWORD i = 0; i < COLOR_PATTERN_WORDS; ++i)
+        mmio.AddRegister({.name = "R2dColorPattern[" + std::to_string(i) + "]", .offset = R2dColorPattern + 4 * i});
+    // The direct-access windows are kept as written; CPU accesses to video
+    // memory are not remapped through them.
+    for (DWORD i = 0; i < DIRECT_WINDOW_COUNT; ++i)
+        for (DWORD w = 0; w < DIRECT_WINDOW_WORDS; ++w)
+            mmio.AddRegister({.name = "direct window " + std::to_string(i) + " word " + std::to_string(w),
+                              .offset = DirectWindow(i) + 4 * w});
+    board.Engine().AddSource([this] { return StatusRead(); });
+}
+
+void Engine2D::SetTiming(Timing timing, unsigned statusReads) {
+    std::lock_guard guard(board_.Lock());
+    timing_ = timing;
+    statusReads_ = statusReads;
+    if (timing == Timing::Immediate) Drain();
+}
+
+void Engine2D::Drain() {
+    std::lock_guard guard(board_.Lock());
+    std::vector<EngineRegisters> queued;
+    queued.swap(queue_);
+    for (const EngineRegisters& regs : queued) Run(regs);
+}
+
+size_t Engine2D::Pending() const {
+    std::lock_guard guard(board_.Lock());
+    return queue_.size();
+}
+
+std::vector<EngineRegisters> Engine2D::Executed() const {
+    std::lock_guard guard(board_.Lock());
+    return executed_;
+}
+
+EngineRegisters Engine2D::Snapshot() const {
+    EngineRegisters regs;
+    for (DWORD i = 0; i < EngineRegisters::kWords; ++i) regs.value[i] = board_.Mmio().Peek(4 * i);
+    for (DWORD i = 0; i < COLOR_PATTERN_WORDS; ++i) regs.colorPattern[i] = board_.Mmio().Peek(R2dColorPattern + 4 * i);
+    return regs;
+}
+
+void Engine2D::CommandWritten() {
+    const EngineRegisters regs = Snapshot();
+    switch (KindOf(regs.At(R2dCommand))) {
+    case CommandKind::None:
+        ++noOperations_;
+        return;
+    case CommandKind::Unsupported: {
+        char text[80];
+        std::snprintf(text, sizeof text, "engine2d: unsupported command 0x%08X", regs.At(R2dCommand));
+        faults_.Fault(text);
+        return;
+    }
+    case CommandKind::Rectangle:
+        break;
+    }
+    if (timing_ == Timing::Immediate) {
+        Run(regs);
+        return;
+    }
+    if (queue_.empty()) countdown_ = statusReads_;
+    queue_.push_back(regs);
+}
+
+DWORD Engine2D::StatusRead() {
+    if (queue_.empty()) return 0;
+    if (countdown_ > 0) {
+        --countdown_;
+        return kBusy;
+    }
+    Drain();
+    return 0;
+}
+
+void Engine2D::Run(const EngineRegisters& regs) {
+    ExecuteRectangle(regs, VideoMemory{board_.VideoMemory(), board_.Memory().VideoSize()}, faults_);
+    executed_.push_back(regs);
+}
+
+}  // namespace sim::engine2d

@@ -1,0 +1,57 @@
+// The newer 2D engine of RK60, RK70 and RK80 as the board has it: a register
+// file in the register window (every register latches and reads back), a
+// command register whose write starts an operation, and busy bits in the
+// engine status at 0x400 while operations wait to run.
+//
+// Register writes reach it the same way whether the CPU stores them or the
+// command regulator applies the pairs of an executed command run.
+//
+// Timing:
+//  - Immediate (default): an operation runs when its command is written.
+//  - Deferred: an operation waits in a queue with a copy of the registers as
+//    they were at its command; the status shows busy (0x12) for `statusReads`
+//    reads, and the read after them runs the queue and shows idle. Drain()
+//    runs it at once. A driver that touches video memory without waiting
+//    then sees the old pixels.
+#pragma once
+
+#include <vector>
+
+#include "sim/agp/fault_sink.h"
+#include "sim/board.h"
+#include "sim/engine2d/rect_op.h"
+
+namespace sim::engine2d {
+
+enum class Timing { Immediate, Deferred };
+
+class Engine2D : public Model {
+public:
+    explicit Engine2D(Board& board);
+
+    void SetTiming(Timing timing, unsigned statusReads = 4);
+    void Drain();
+    size_t Pending() const;
+
+    // The register files of the operations that ran, in order.
+    std::vector<EngineRegisters> Executed() const;
+    unsigned NoOperations() const { return noOperations_; }  // commands with bit 0 clear
+    agp::FaultSink& Faults() { return faults_; }
+
+private:
+    EngineRegisters Snapshot() const;
+    void CommandWritten();
+    DWORD StatusRead();
+    void Run(const EngineRegisters& regs);
+
+    Board& board_;
+    agp::FaultSink faults_;
+    Timing timing_ = Timing::Immediate;
+    unsigned statusReads_ = 4;
+    unsigned countdown_ = 0;
+    std::vector<EngineRegisters> queue_;
+    std::vector<EngineRegisters> executed_;
+    unsigned noOperations_ = 0;
+};
+
+}  // namespace sim::engine2d
