@@ -191,3 +191,10 @@ DWORD agpInitGart(CmdManager* m) {
     m->ringAddress = aperture;
     return 1;
 }
+
+void agpReleaseGart(CmdManager* m) {
+    ReleaseWindow(m->ringAddress);
+    m->ringAddress = nullptr;
+    RestoreBridge(m->agp);
+    FreeAll(m->agp);
+}

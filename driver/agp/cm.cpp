@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "driver/agp/gart.h"
 #include "driver/agp/hwm_event.h"
 #include "driver/agp/regs/run_format.h"
 #include "driver/agp/ring.h"
@@ -125,6 +126,27 @@ void Refuse(CmdManager* m, bool entered) {
     }
 }
 
+// Bytes a run of `bytes` payload bytes occupies once closed: header and padding.
+DWORD ClosedSize(const CmdRing* ring, DWORD bytes) {
+    const DWORD runType = ring->runType;
+    const DWORD words = bytes / 4;
+    const DWORD pairs = bytes / 8;
+    switch (runType) {
+    case runs::PORT_STREAM:
+    case runs::PORT_COUNTED:
+        return bytes + 4 * ((4 - words % 4) % 4);
+    case runs::PORT_DATA:
+        return runs::HEADER_BYTES + bytes + 4 * ((4 - words % 4) % 4);
+    case runs::VIDEO_REGISTERS:
+        return runs::HEADER_BYTES + bytes + (pairs % 2 ? 8 : 0);
+    case runs::REGISTERS:
+        if (ChipId != CHIP_RK20) return runs::HEADER_BYTES + bytes + (pairs % 2 ? 8 : 0);
+        return bytes;
+    default:
+        return bytes;
+    }
+}
+
 }  // namespace
 
 CmdManager* cmCreateManager() {
@@ -139,6 +161,21 @@ CmdManager* cmCreateManager() {
         hwmInitEvents();
     }
     return m;
+}
+
+void cmDestroyManager(CmdManager* m) {
+    if (!m) return;
+    if (m->shutdown) m->shutdown(m);
+    if (!m->disabled) {
+        hwmShutdownEvents();
+        DeleteCriticalSection(m->lock);
+        delete m->lock;
+        if (ChipId == CHIP_RK20 || ChipId == CHIP_RK50)
+            agpReleaseGart(m);
+        else
+            pcieReleaseGart(m);
+    }
+    delete m;
 }
 
 DWORD* cmRequestBuffer(CmdManager* m, DWORD type, DWORD bytes, DWORD lock) {
@@ -230,7 +267,7 @@ void cmReleaseBuffer(CmdManager* m, DWORD bytes, DWORD flush) {
             m->sequenceDropped = 1;  // the caller's flush release leaves the lock
         return;
     }
-    const DWORD closed = cmClosedSize(&r, bytes);
+    const DWORD closed = ClosedSize(&r, bytes);
     cmClosePacket(&r, bytes);
     r.closedType = r.runType;
     if (flush) {
@@ -240,26 +277,6 @@ void cmReleaseBuffer(CmdManager* m, DWORD bytes, DWORD flush) {
     } else {
         ++r.pendingRuns;
         r.freeBytes -= std::min(closed, r.freeBytes);
-    }
-}
-
-DWORD cmClosedSize(const CmdRing* ring, DWORD bytes) {
-    const DWORD runType = ring->runType;
-    const DWORD words = bytes / 4;
-    const DWORD pairs = bytes / 8;
-    switch (runType) {
-    case runs::PORT_STREAM:
-    case runs::PORT_COUNTED:
-        return bytes + 4 * ((4 - words % 4) % 4);
-    case runs::PORT_DATA:
-        return runs::HEADER_BYTES + bytes + 4 * ((4 - words % 4) % 4);
-    case runs::VIDEO_REGISTERS:
-        return runs::HEADER_BYTES + bytes + (pairs % 2 ? 8 : 0);
-    case runs::REGISTERS:
-        if (ChipId != CHIP_RK20) return runs::HEADER_BYTES + bytes + (pairs % 2 ? 8 : 0);
-        return bytes;
-    default:
-        return bytes;
     }
 }
 

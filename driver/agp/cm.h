@@ -88,6 +88,11 @@ struct CmdManager {
 // object's construction, after the engine queues are reserved. Never null.
 CmdManager* cmCreateManager();
 
+// Undoes cmCreateManager: the driver itself keeps its manager for good; a
+// host that unloads it (and each test) gives back the ring, the GART, the
+// lock and the events. No run may be open.
+void cmDestroyManager(CmdManager* manager);
+
 // Space for a run of `type` (FE04: low 16 bits = port) of at most `bytes`
 // caller bytes; null when refused (see the protocol above).
 DWORD* cmRequestBuffer(CmdManager* manager, DWORD type, DWORD bytes, DWORD lock);
@@ -96,6 +101,3 @@ DWORD* cmRequestBuffer(CmdManager* manager, DWORD type, DWORD bytes, DWORD lock)
 void cmReleaseBuffer(CmdManager* manager, DWORD bytes, DWORD flush);
 // Writes the open run's header and padding and advances the write pointer.
 void cmClosePacket(CmdRing* ring, DWORD bytes);
-
-// Bytes the run of `bytes` payload bytes occupies in the ring once closed.
-DWORD cmClosedSize(const CmdRing* ring, DWORD bytes);

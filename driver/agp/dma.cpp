@@ -30,7 +30,7 @@ bool WaitDone(DWORD control, DWORD limitMs) {
     return true;
 }
 
-struct CpuPiece {
+struct CpuChunk {
     DWORD physical;
     DWORD video;
     DWORD bytes;
@@ -38,13 +38,13 @@ struct CpuPiece {
 
 // The CPU's share of a transfer: maps the physically contiguous source and
 // copies it into the frame buffer.
-void CpuCopyToVideo(const CpuPiece& piece) {
-    if (!piece.bytes) return;
-    const DWORD first = piece.physical & ~PAGE_MASK;
-    const DWORD span = ((piece.physical + piece.bytes + PAGE_MASK) & ~PAGE_MASK) - first;
+void CpuCopyToVideo(const CpuChunk& chunk) {
+    if (!chunk.bytes) return;
+    const DWORD first = chunk.physical & ~PAGE_MASK;
+    const DWORD span = ((chunk.physical + chunk.bytes + PAGE_MASK) & ~PAGE_MASK) - first;
     PUCHAR window = ReserveWindow(span);
     if (window && MapPhysical(window, first, span))
-        std::memcpy(FrameBufferBase + piece.video, window + (piece.physical - first), piece.bytes);
+        std::memcpy(FrameBufferBase + chunk.video, window + (chunk.physical - first), chunk.bytes);
     ReleaseWindow(window);
 }
 
@@ -87,13 +87,13 @@ DmaPageEntry* dmaBuildPageList(LPVOID userAddress, DWORD size, DWORD* count) {
     DWORD remaining = size - list[0].length;
     for (DWORD i = 1; i < pages; ++i) {
         const DWORD physical = frames[i] << shift;
-        const DWORD piece = std::min(remaining, PAGE);
+        const DWORD chunk = std::min(remaining, PAGE);
         if (physical == previous + PAGE)
-            list[n].length += piece;
+            list[n].length += chunk;
         else
-            list[++n] = {physical, piece};
+            list[++n] = {physical, chunk};
         previous = physical;
-        remaining -= piece;
+        remaining -= chunk;
     }
     delete[] frames;
     *count = n + 1;
@@ -112,7 +112,6 @@ void dmaTransferChained(const DmaPageEntry* list, DWORD count, DWORD videoOffset
     for (DWORD i = 0; i < count; ++i) total += list[i].length;
     if (!FitsVideoMemory(videoOffset, total)) return;
 
-    std::vector<CpuPiece> cpu;
     if (!HasChainEngine()) {
         DWORD placed = 0;
         for (DWORD i = 0; i < count; ++i) {
@@ -129,6 +128,7 @@ void dmaTransferChained(const DmaPageEntry* list, DWORD count, DWORD videoOffset
     std::memset(chain, 0, bytes);
     const DWORD first = physical + static_cast<DWORD>(reinterpret_cast<uintptr_t>(chain) & PAGE_MASK);
 
+    std::vector<CpuChunk> cpu;
     DWORD built = 0;
     DWORD placed = 0;
     for (DWORD i = 0; i < count; ++i) {
@@ -153,7 +153,7 @@ void dmaTransferChained(const DmaPageEntry* list, DWORD count, DWORD videoOffset
         WaitDone(dma::CONTROL, dma::CHAIN_TIMEOUT_MS);
     }
     FreePhysMem(chain);
-    for (const CpuPiece& piece : cpu) CpuCopyToVideo(piece);
+    for (const CpuChunk& chunk : cpu) CpuCopyToVideo(chunk);
 }
 
 void dmaTransferBlock(DWORD systemPhysical, DWORD videoOffset, DWORD bytes) {

@@ -17,9 +17,9 @@ struct DmaPageEntry {
 DmaPageEntry* dmaBuildPageList(LPVOID userAddress, DWORD size, DWORD* count);
 void dmaFreePageList(DmaPageEntry* list, LPVOID userAddress, DWORD size);
 
-// Copies the listed pieces one after another to video memory from
-// `videoOffset`. The engine moves the 16-byte units of each piece; the bytes
-// before a piece's first 16-byte boundary and behind its last are copied by
+// Copies the listed chunks one after another to video memory from
+// `videoOffset`. The engine moves the 16-byte units of each chunk; the bytes
+// before a chunk's first 16-byte boundary and behind its last are copied by
 // the CPU. Gives up on the engine after 20 ms. Chips without the chained
 // engine (all but RK60-RK80) get a CPU copy.
 void dmaTransferChained(const DmaPageEntry* list, DWORD count, DWORD videoOffset);

@@ -30,6 +30,11 @@ struct AgpBridge {
 DWORD pcieInitGart(CmdManager* manager);
 DWORD agpInitGart(CmdManager* manager);
 
+// Give back what a successful set-up took: the table is switched off before
+// the ring and table memory are freed.
+void pcieReleaseGart(CmdManager* manager);
+void agpReleaseGart(CmdManager* manager);
+
 // The AGP command word negotiated from the requested mode and the command
 // word so far, against the bridge's status.
 DWORD agpNegotiateMode(const AgpBridge& bridge, DWORD requested, DWORD command);

@@ -63,3 +63,9 @@ DWORD pcieInitGart(CmdManager* m) {
     WriteRegMask(vga::SR(gart::SR_CONTROL), gart::CONTROL_ENABLE, gart::CONTROL_ENABLE);
     return 1;
 }
+
+void pcieReleaseGart(CmdManager* m) {
+    WriteRegMask(vga::SR(gart::SR_CONTROL), 0, gart::CONTROL_ENABLE);
+    if (m->ringAddress) FreePhysMem(m->ringAddress);
+    m->ringAddress = nullptr;
+}

@@ -65,6 +65,8 @@ extern HwEventContext* HwEventContextInstance;
 // 0, or 3 when an allocation failed (nothing is left half built: the events
 // then behave as if the manager were disabled, after a DEBUGCHK).
 DWORD hwmInitEvents();
+// Frees the context and everything it holds.
+void hwmShutdownEvents();
 DWORD hwmAllocEvent(HwEventTag** out);
 void hwmEventFree(HwEventTag* tag);
 void hwmEventIssue(HwEventTag* tag);

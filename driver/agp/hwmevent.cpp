@@ -99,6 +99,11 @@ DWORD hwmInitEvents() {
     return HWM_OK;
 }
 
+void hwmShutdownEvents() {
+    if (HwEventContextInstance) Destroy(HwEventContextInstance);
+    HwEventContextInstance = nullptr;
+}
+
 DWORD hwmAllocEvent(HwEventTag** out) {
     if (ManagerDisabled()) return HWM_DISABLED;
     HwEventContext* context = HwEventContextInstance;

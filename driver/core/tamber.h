@@ -3,6 +3,7 @@
 // up in its constructor; every further object copies what it found.
 #pragma once
 
+#include "driver/2d/blt_routines.h"
 #include "platform/gpe/ddgpe.h"
 #include "platform/types.h"
 
@@ -28,6 +29,45 @@ public:
     // Slot 49: the primary flip's start address is written by the overlay
     // code, so showing a surface after a vertical-blank wait does nothing here.
     void ShowSurface(DDGPESurf* pSurf, BOOL bWaitForVBlank) override;
+
+    // Surfaces from the shared video heap or system memory (surface_alloc.cpp).
+    using DDGPE::AllocSurface;
+    SCODE AllocSurface(GPESurf** ppSurf, int width, int height, EGPEFormat format, int surfaceFlags) override;
+    SCODE AllocSurface(DDGPESurf** ppSurf, int width, int height, EGPEFormat format, EDDGPEPixelFormat pixelFormat,
+                       int surfaceFlags) override;
+
+    // The one mode offered, row DisplayModeNum, and its mode set (mode_set.cpp).
+    SCODE GetModeInfo(GPEMode* pMode, int modeNo) override;
+    int NumModes() override;
+    SCODE SetMode(int modeId, HPALETTE* pPalette) override;
+
+    // Device operations (device_ops.cpp, power.cpp).
+    SCODE SetPalette(const PALETTEENTRY* pSrc, USHORT firstEntry, USHORT numEntries) override;
+    int InVBlank() override;
+    void PowerHandler(BOOL bOff) override;
+    void GetPhysicalVideoMemory(ULONG* pPhysicalMemoryBase, ULONG* pVideoMemorySize) override;
+    void GetVirtualVideoMemory(ULONG_PTR* pVirtualMemoryBase, ULONG* pVideoMemorySize) override;
+    int IsBusy() override;
+    void WaitForNotBusy() override;
+
+    // Every escape the class library does not answer itself (escape_dispatch.cpp).
+    int DeviceEscape(ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) override;
+
+    // The blit front end (driver/2d/blt.cpp, blt_select.cpp): the routine it
+    // chooses is stored in BltRoutine and run by WrappedBlt.
+    SCODE BltPrepare(GPEBltParms* pBltParms) override;
+    SCODE BltComplete(GPEBltParms* pBltParms) override;
+    SCODE WrappedBlt(GPEBltParms* pBltParms);
+    SCODE EmulatedBltWrapper(GPEBltParms* pBltParms);
+    void BltFunctionSelecter(GPEBltParms* pBltParms);
+    int BltSizeGate(GPEBltParms* pBltParms);
+    void StoreBltRoutine(GPEBltFunction routine);
+    void ExcludeSwCursor(GPEBltParms* pBltParms);
+    // The trampoline of one blit entry of BltRoutineTable, and of the 24-to-32
+    // conversion that is installed without the table.
+    template <BltEntry BltRoutineSet::*Entry>
+    SCODE TableBlt(GPEBltParms* pBltParms);
+    SCODE Cvt24To32Blt(GPEBltParms* pBltParms);
 
     // False when the start-up could not bring the hardware up (no display
     // function, no address space, a window that would not map): such an
@@ -67,5 +107,11 @@ private:
     void ChooseStartMode();
     void ReserveTopOfVideoMemory();
 
+    // The current row as GetModeInfo reports it: virtual screen and rotation applied.
+    GPEMode DescribeMode() const;
+    bool AllocModeSurfaces();
+    void ReleaseModeSurfaces();
+
     bool m_hardwareReady = false;
+    GPEMode m_currentMode{};
 };

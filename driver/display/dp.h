@@ -40,5 +40,9 @@ void SaveDpMonitorName(DWORD mask);
 int DpIndexOfMask(DWORD mask);
 // Whether the sink reports the link of the bit trained.
 bool DpLinkIsTrained(DWORD mask);
+// The EDID twins over the AUX channel of record `index`: the six signature
+// bytes (each stored only when its read succeeds) and the image.
+void DpReadEdidSignature(DWORD index, BYTE signature[6]);
+DWORD DpReadEdid(DWORD index, const MonitorInfo* info, BYTE* buffer, DWORD bufferSize);
 // The first ModeTimingTable row with that code; 0 when none.
 int FindResolutionRow(DWORD code);

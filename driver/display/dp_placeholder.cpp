@@ -2,7 +2,8 @@
 // and starts no PHY; DetectDp reads no hot-plug or DPCD, so SinkPresent and the
 // ConnectedDevices bits stay as they are; SetDpInfo, the mode, enable and
 // disable operations program nothing (no link is trained) and no monitor name
-// is written; DpLinkIsTrained answers from the record. DpIndexOfMask and
+// is written; DpLinkIsTrained answers from the record; no EDID is read over
+// AUX (the signature stays as the caller zeroed it). DpIndexOfMask and
 // FindResolutionRow are complete.
 #include "driver/display/dp.h"
 
@@ -29,6 +30,12 @@ int DpIndexOfMask(DWORD mask) {
 bool DpLinkIsTrained(DWORD mask) {
     const int i = DpIndexOfMask(mask);
     return i >= 0 && DpDevices[i].LinkTrained != 0;
+}
+
+void DpReadEdidSignature(DWORD /*index*/, BYTE /*signature*/[6]) {}
+
+DWORD DpReadEdid(DWORD /*index*/, const MonitorInfo* /*info*/, BYTE* /*buffer*/, DWORD /*bufferSize*/) {
+    return 0;
 }
 
 int FindResolutionRow(DWORD code) {

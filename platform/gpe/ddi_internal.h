@@ -57,7 +57,16 @@ BOOL RunBlt(GPE* gpe, GPEBltParms& parms, const CLIPOBJ* pco);
 
 // Device-wide records the DDI keeps: the primary's SURFOBJ, the mode's
 // palette and the gamma value.
+// The record owns both: a device the graphics subsystem never disables (the
+// usual case, it lives as long as the system) gives them back at exit.
 struct DeviceRecord {
+    DeviceRecord() = default;
+    DeviceRecord(const DeviceRecord&) = delete;
+    DeviceRecord& operator=(const DeviceRecord&) = delete;
+    ~DeviceRecord();
+    // Frees the primary's SURFOBJ and the palette.
+    void Release();
+
     SURFOBJ* primary = nullptr;
     HPALETTE palette = nullptr;
     DWORD gamma = 1000;

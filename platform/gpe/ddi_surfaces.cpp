@@ -54,6 +54,15 @@ void DescribeSurface(SURFOBJ* pso, GPESurf* surf, GPE* device, USHORT iType) {
     pso->iType = iType;
 }
 
+DeviceRecord::~DeviceRecord() { Release(); }
+
+void DeviceRecord::Release() {
+    delete primary;
+    primary = nullptr;
+    EngDeletePalette(palette);
+    palette = nullptr;
+}
+
 namespace {
 std::mutex gRecordsLock;
 std::unordered_map<GPE*, DeviceRecord> gRecords;
@@ -99,11 +108,7 @@ SURFOBJ* DrvEnableSurface(DHPDEV dhpdev, ULONG iModeId, DEVINFO* pdi) {
 void DrvDisableSurface(DHPDEV dhpdev) {
     auto* gpe = static_cast<GPE*>(dhpdev);
     if (!gpe) return;
-    DeviceRecord& record = RecordOf(gpe);
-    delete record.primary;
-    record.primary = nullptr;
-    EngDeletePalette(record.palette);
-    record.palette = nullptr;
+    RecordOf(gpe).Release();
 }
 
 SURFOBJ* DrvCreateDeviceBitmap(DHPDEV dhpdev, SIZEL sizl, ULONG iFormat) {

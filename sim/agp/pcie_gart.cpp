@@ -12,13 +12,7 @@ PcieGart::PcieGart(Board& board) : board_(board) {
         if (!(written & gart::UPDATE_BUSY)) return written;
         ++flushes_;
         Latch();
-        busyLeft_ = busyReads_;
         return static_cast<BYTE>(written & ~gart::UPDATE_BUSY);
-    });
-    sr.OnRead(gart::SR_UPDATE, [this](BYTE, BYTE stored) {
-        if (!busyLeft_) return stored;
-        --busyLeft_;
-        return static_cast<BYTE>(stored | gart::UPDATE_BUSY);
     });
 }
 

@@ -1,7 +1,8 @@
 // The chip's PCIe GART (RK60-RK80) as the engine uses it: the table lies in
 // video memory at SR6A/SR6B/SR6C[0]; SR6C bit 7 enables it; SR7B[3:0] gives
-// its size. The engine sees the table as it was at the last flush (a write of
-// SR6F bit 7), so entries written without a flush are not seen.
+// its size. A write of SR6F bit 7 flushes it (the bit reads 0 again at once);
+// the engine sees the table as it was at the last flush, so entries written
+// without a flush are not seen.
 #pragma once
 
 #include <vector>
@@ -25,8 +26,6 @@ public:
     unsigned Flushes() const { return flushes_; }
     // Raw entries as latched at the last flush.
     const std::vector<DWORD>& LatchedEntries() const { return latched_; }
-    // SR6F bit 7 reads 1 for this many reads after each flush.
-    void SetUpdateBusyReads(unsigned reads) { busyReads_ = reads; }
 
 private:
     void Latch();
@@ -34,8 +33,6 @@ private:
     Board& board_;
     std::vector<DWORD> latched_;
     unsigned flushes_ = 0;
-    unsigned busyReads_ = 0;
-    unsigned busyLeft_ = 0;
 };
 
 }  // namespace sim::agp

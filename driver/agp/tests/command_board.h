@@ -49,7 +49,7 @@ struct BoardSetup {
     DWORD videoMemory = 32u << 20;
     DWORD usableVideoMemory = 0;        // 0: all of it
     WORD hostBridgeId = AGP_BRIDGE_ID;  // RK20/RK50 boards
-    std::map<std::string, DWORD> options;
+    std::map<std::string, DWORD> options = {};
 };
 
 class CommandBoard {
@@ -79,6 +79,10 @@ public:
     }
 
     ~CommandBoard() {
+        if (created_) {
+            cmDestroyManager(CmdManagerInstance);
+            CmdManagerInstance = nullptr;
+        }
         SetMmioBase(nullptr);
         FrameBufferBase = nullptr;
         MmUnmapIoSpace(mmio_, sim::Board::kWindowSize);
@@ -95,6 +99,7 @@ public:
     CmdManager* Create(bool askForCommandBuffer = true) {
         if (askForCommandBuffer) SetAgpMode(0);
         CmdManagerInstance = cmCreateManager();
+        created_ = true;
         return CmdManagerInstance;
     }
 
@@ -118,6 +123,7 @@ private:
     std::unique_ptr<sim::Board> board_;
     PVOID mmio_ = nullptr;
     PVOID frameBuffer_ = nullptr;
+    bool created_ = false;
 };
 
 // Writes `pairs` register pairs as one locked run with flush, in the form the

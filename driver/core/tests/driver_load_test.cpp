@@ -42,7 +42,11 @@ TEST(LoadedDriver, StartsTheChipAtTheFirstDeviceRequestAndPrintsItsBanner) {
     EXPECT_EQ(board.Mmio().Log().Size(), 0u);
 
     ASSERT_TRUE(gdi::EnableDevice(0));
-    EXPECT_EQ(board.SR(0x2C), 0xFE);
+    // SR2C := 0xFE went out; the first CRT detection probes port 0x2C
+    // afterwards and releases its lines, so the value it holds now is the bus's.
+    const auto sr2c = board.Mmio().Log().At(0x83C4);
+    EXPECT_TRUE(std::any_of(sr2c.begin(), sr2c.end(),
+                            [](const sim::RegisterWrite& w) { return w.width == 2 && w.value == 0xFE2C; }));
     EXPECT_EQ(board.SR(0x10), 0x01);
     EXPECT_GT(board.Mmio().Log().Size(), 0u);
 }

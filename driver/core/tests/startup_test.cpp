@@ -148,7 +148,11 @@ TEST_P(StartupOnEveryChip, MapsClearsReservesAndLoadsTheChip) {
     }
     EXPECT_EQ(board.SR(0x10), 0x01);
     EXPECT_EQ(board.CR(0x6A), 0x40);
-    EXPECT_EQ(board.SR(0x2C), 0xFE);
+    // SR2C := 0xFE went out; the first CRT detection probes port 0x2C
+    // afterwards and releases its lines, so the value it holds now is the bus's.
+    const auto sr2c = board.Mmio().Log().At(0x83C4);
+    EXPECT_TRUE(std::any_of(sr2c.begin(), sr2c.end(),
+                            [](const sim::RegisterWrite& w) { return w.width == 2 && w.value == 0xFE2C; }));
     EXPECT_EQ(board.Misc() & 1, 1);  // CRTC at the colour addresses
 }
 

@@ -50,9 +50,12 @@ class EngineLayout : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(EngineLayout, FieldReadsTheDescribedValue) {
     const FieldCase& c = GetParam();
-    const long long got = c.isSigned ? c.field.GetSigned(c.word) : c.field.Get(c.word);
+    const long long got = c.isSigned ? static_cast<long long>(c.field.GetSigned(c.word))
+                                     : static_cast<long long>(c.field.Get(c.word));
     EXPECT_EQ(got, c.value) << c.what;
-    if (c.value >= 0) EXPECT_EQ(c.field.Put(static_cast<DWORD>(c.value)), c.word & c.field.Mask()) << c.what;
+    if (c.value >= 0) {
+        EXPECT_EQ(c.field.Put(static_cast<DWORD>(c.value)), c.word & c.field.Mask()) << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, EngineLayout, ::testing::ValuesIn(kFields));

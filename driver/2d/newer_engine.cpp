@@ -1,0 +1,69 @@
+#include "driver/2d/newer_engine.h"
+
+#include "driver/2d/rotation_aids.h"
+#include "driver/agp/cm.h"
+#include "driver/agp/engine_io.h"
+#include "driver/agp/regs/run_format.h"
+#include "driver/core/device_objects.h"
+#include "driver/core/hw_globals.h"
+#include "driver/core/register_access.h"
+#include "driver/core/tamber.h"
+#include "platform/debug.h"
+#include "platform/gpe/gpe_surf.h"
+
+namespace newer2d {
+
+void DirectBuild::Write(DWORD offset, DWORD value) { WriteEngineRegister(offset, value); }
+
+bool CommandRunBuild::Open(DWORD reserve) {
+    start_ = next_ = cmRequestBuffer(CmdManagerInstance, runs::REGISTERS, reserve, 1);
+    limit_ = start_ ? start_ + reserve / sizeof(DWORD) : nullptr;
+    return start_ != nullptr;
+}
+
+void CommandRunBuild::Write(DWORD offset, DWORD value) {
+    // Every routine's reserve bounds its pairs; running past it would write
+    // into the next run of the ring.
+    DEBUGCHK(next_ + 2 <= limit_);
+    if (next_ + 2 > limit_) return;
+    *next_++ = offset;
+    *next_++ = value;
+}
+
+void CommandRunBuild::Close() {
+    const auto bytes = static_cast<DWORD>((next_ - start_) * sizeof(DWORD));
+    cmReleaseBuffer(CmdManagerInstance, bytes & ~3u, 1);
+    start_ = next_ = limit_ = nullptr;
+}
+
+void WaitIdle() { WaitEngineIdle(EngineBusyMask | r2d::status::BUSY); }
+
+bool HardwareRotationOn() { return FirstDevice->HardwareRotation && FirstDevice->Rotation; }
+
+DWORD RotationCode() { return FirstDevice->Rotation; }
+
+DWORD OperationMode(const GPESurf* dst) {
+    const DWORD bytes = static_cast<DWORD>(dst->BytesPerPixel());
+    return (FirstDevice->EngineMode & ~r2d::mode::DEPTH.Mask()) | r2d::mode::DEPTH.Put((bytes - 1) & 3);
+}
+
+DWORD TranslateColor(const GPEBltParms* parms, DWORD color) {
+    // The library's tables have 256 entries; a colour past them is kept as it is.
+    if (parms->pLookup && color < 256) color = parms->pLookup[color];
+    if (parms->pConvert && parms->pColorConverter) color = (parms->pColorConverter->*parms->pConvert)(color);
+    return color;
+}
+
+DWORD EnginePitch(const GPESurf* surface) {
+    const auto stride = static_cast<DWORD>(surface->Stride());
+    if (!HardwareRotationOn() || !(RotationCode() & 1)) return stride;
+    return static_cast<DWORD>(surface->Height()) * (stride / static_cast<DWORD>(surface->Width()));
+}
+
+RECTL EngineRect(const GPESurf* surface, const RECTL& r) {
+    RECTL turned = r;
+    if (HardwareRotationOn()) RotateRect(surface->ScreenWidth(), surface->ScreenHeight(), RotationCode(), &turned);
+    return turned;
+}
+
+}  // namespace newer2d

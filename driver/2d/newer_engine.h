@@ -1,0 +1,79 @@
+// What every routine of the newer 2D engine (RK60, RK70, RK80) shares: the
+// two builds of its register writes, the engine wait, the mode word of an
+// operation, colour translation, and the geometry under hardware rotation.
+//
+// A routine is written once over a build: the direct build stores each
+// register into the register window, the command-run build writes the same
+// registers, in the same order and with the same values, as {offset, value}
+// pairs of one register run that is closed with a flush.
+#pragma once
+
+#include "driver/2d/regs/engine2d_regs.h"
+#include "platform/gpe/blt_parms.h"
+#include "platform/types.h"
+
+class GPESurf;
+
+namespace newer2d {
+
+// The fixed reserves (bytes) of each routine's command run.
+constexpr DWORD SOLID_FILL_RESERVE = 0xA0;
+constexpr DWORD COPY_RESERVE = 0xA0;
+constexpr DWORD CLEAR_RESERVE = 0xA0;
+constexpr DWORD RESET_RESERVE = 0x3A0;
+
+class DirectBuild {
+public:
+    bool Open(DWORD /*reserve*/) { return true; }
+    void Write(DWORD offset, DWORD value);
+    void Close() {}
+};
+
+class CommandRunBuild {
+public:
+    // False when the command-buffer manager refused the run: nothing is open.
+    bool Open(DWORD reserve);
+    // A write past the reserve is dropped after a DEBUGCHK.
+    void Write(DWORD offset, DWORD value);
+    void Close();
+
+private:
+    DWORD* start_ = nullptr;
+    DWORD* next_ = nullptr;
+    DWORD* limit_ = nullptr;
+};
+
+// Spins until R2dStatus & (EngineBusyMask | 2) is 0; no time limit.
+void WaitIdle();
+
+// Hardware rotation is in effect: device object 0's flag and a non-zero code.
+bool HardwareRotationOn();
+DWORD RotationCode();
+
+// Device object 0's mode word with bits 8-9 set to the depth of `dst`.
+DWORD OperationMode(const GPESurf* dst);
+
+// solidColor through pLookup, then through pConvert, as each is set.
+DWORD TranslateColor(const GPEBltParms* parms, DWORD color);
+
+// The pitch in bytes the engine steps by on `surface`: its stride, or under
+// hardware rotation at 90 or 270 degrees the row length of the turned
+// surface, height x (stride / width).
+DWORD EnginePitch(const GPESurf* surface);
+
+// `r` as the engine addresses it on `surface`: turned within the surface's
+// rotation area under hardware rotation, else unchanged.
+RECTL EngineRect(const GPESurf* surface, const RECTL& r);
+
+constexpr DWORD Position(LONG x, LONG y) {
+    return r2d::position::Y.Put(static_cast<DWORD>(y)) | r2d::position::X.Put(static_cast<DWORD>(x));
+}
+// (height - 1) << 16 | (width - 1) of a non-empty rectangle.
+constexpr DWORD Dimension(const RECTL& r) {
+    return r2d::dimension::HEIGHT_MINUS_1.Put(static_cast<DWORD>(r.bottom - r.top - 1)) |
+           r2d::dimension::WIDTH_MINUS_1.Put(static_cast<DWORD>(r.right - r.left - 1));
+}
+// The command word's ROP3: the low byte of rop4.
+constexpr DWORD RopBits(const GPEBltParms* parms) { return r2d::command::ROP3.Put(parms->rop4 & 0xFF); }
+
+}  // namespace newer2d

@@ -1,0 +1,75 @@
+// The comparison harness of the 2D tests. A sequence of blits runs twice from
+// the same memory: once through the driver the way the class library calls
+// it (per clip rectangle BltPrepare, the routine it left in pBlt,
+// BltComplete), with the simulated engine doing what the driver programmed;
+// once through the class library's own emulated blitter. Then all of video
+// memory, and every system-memory surface the blits touch, must hold the
+// same bytes: a stray pixel anywhere fails, not only inside the rectangle.
+//
+// The harness also counts the operations the simulated engine ran, so that a
+// row expecting the engine cannot pass through a silent fall-back, and a row
+// expecting the emulation cannot pass with the engine drawing.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/2d/tests/blt_board.h"
+#include "platform/gpe/blt_parms.h"
+#include "platform/gpe/gpe.h"
+
+namespace blt_test {
+
+// One blit as a caller describes it.
+struct Blit {
+    GPESurf* dst = nullptr;
+    RECTL dstRect{};
+    GPESurf* src = nullptr;
+    std::optional<RECTL> srcRect{};  // default: dstRect's size at the same place
+    GPESurf* mask = nullptr;
+    GPESurf* brush = nullptr;
+    ULONG rop4 = 0xCCCC;
+    COLOR solidColor = kNoSolidColor;
+    ULONG flags = 0;
+    POINTL brushOrigin{};
+    ULONG* lookup = nullptr;
+    std::vector<RECTL> clip{};  // empty: not clipped
+};
+
+struct Comparison {
+    bool same = false;
+    std::string difference;    // where the first differing byte lies
+    size_t engineOperations = 0;
+};
+
+class BltHarness {
+public:
+    explicit BltHarness(BltBoard& board) : board_(board) {}
+
+    // Fills the surface's pixels with a fixed pseudo-random pattern.
+    static void Scramble(GPESurf* surface, unsigned seed);
+
+    // Runs the blits through the driver, lets the engine finish, and compares
+    // with the emulation of the same blits from the same starting memory.
+    Comparison Compare(const std::vector<Blit>& blits);
+
+    // The driver's run only, as Compare does it; the engine operations it took.
+    size_t RunThroughDriver(const std::vector<Blit>& blits);
+
+    // One blit through a device as the class library runs it, nothing more.
+    static void Run(GPE* device, const Blit& blit);
+
+private:
+    struct Memory {
+        std::vector<BYTE> video;
+        std::vector<std::vector<BYTE>> system;
+    };
+    Memory Take(const std::vector<GPESurf*>& system) const;
+    void Put(const Memory& memory, const std::vector<GPESurf*>& system);
+
+    BltBoard& board_;
+    GPE reference_;  // the class library's device: every blit emulated
+};
+
+}  // namespace blt_test

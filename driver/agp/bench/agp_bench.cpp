@@ -1,0 +1,94 @@
+// Register pairs per second through cmRequestBuffer/cmReleaseBuffer with the
+// simulated engine draining each kick at once, next to a memcpy of the same
+// bytes (the bound for a ring written in place).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "driver/agp/cm.h"
+#include "driver/core/hw_globals.h"
+#include "driver/core/register_access.h"
+#include "platform/ddk.h"
+#include "platform/registry.h"
+#include "sim/board.h"
+
+namespace {
+
+// An RK70 board with the command buffer on.
+class Rig {
+public:
+    Rig() : board_(sim::BoardConfig{.chipId = 0x5122}) {
+        board_.Install();
+        ChipId = CHIP_RK70;
+        EngineBusyMask = 0x10;
+        mmio_ = Map(board_.RegisterWindowPhysical(), sim::Board::kWindowSize);
+        SetMmioBase(static_cast<PUCHAR>(mmio_));
+        FrameBufferPhys = board_.FrameBufferPhysical();
+        VideoMemorySize = UsableVideoMemory = board_.Config().videoMemory;
+        FrameBufferBase = static_cast<PUCHAR>(Map(FrameBufferPhys, VideoMemorySize));
+        platform::SetRegistryDword(u"Drivers\\Display\\Tamber", u"PCI_AGPMode", 0);
+        manager_ = CmdManagerInstance = cmCreateManager();
+    }
+    CmdManager* Manager() const { return manager_; }
+    sim::Board& Board() { return board_; }
+
+private:
+    static PVOID Map(DWORD physical, DWORD size) {
+        PHYSICAL_ADDRESS at{};
+        at.QuadPart = physical;
+        return MmMapIoSpace(at, size, FALSE);
+    }
+    sim::Board board_;
+    PVOID mmio_;
+    CmdManager* manager_;
+};
+
+Rig& TheRig() {
+    static Rig& rig = *new Rig;
+    return rig;
+}
+
+void PairsThroughRing(benchmark::State& state) {
+    Rig& rig = TheRig();
+    CmdManager* m = rig.Manager();
+    if (!m || m->disabled) return state.SkipWithError("command buffer did not come up");
+    const DWORD pairs = static_cast<DWORD>(state.range(0));
+    DWORD runs = 0;
+    for (auto _ : state) {
+        DWORD* p = cmRequestBuffer(m, 0xFE000000, 8 * pairs, 1);
+        for (DWORD i = 0; i < pairs; ++i) {
+            p[2 * i] = 0x1000 + 4 * (i & 63);
+            p[2 * i + 1] = i;
+        }
+        cmReleaseBuffer(m, 8 * pairs, 1);
+        // The simulated register window keeps a write log; keep it short.
+        if (++runs % 256 == 0) {
+            state.PauseTiming();
+            rig.Board().Mmio().Log().Clear();
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * pairs);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * pairs * 8);
+}
+
+void MemcpySameBytes(benchmark::State& state) {
+    const size_t bytes = 8 * static_cast<size_t>(state.range(0));
+    std::vector<BYTE> from(bytes, 0x5A), to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+
+BENCHMARK(PairsThroughRing)->Arg(1)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK(MemcpySameBytes)->Arg(1)->Arg(16)->Arg(256)->Arg(4096);
+
+}  // namespace
+
+BENCHMARK_MAIN();

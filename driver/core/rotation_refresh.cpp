@@ -1,0 +1,75 @@
+// The software-rotation refresh of RK10 and RK50: a thread that copies the
+// desktop, rotated, into the surface the display shows, once per display
+// refresh period, through the 3D blitter. It takes no lock: it polls the
+// engines before each copy, and the 3D blitter serialises it against the
+// other 3D users. It reads its source and target afresh in every cycle, so
+// the display-mode escape can redirect it.
+#include "driver/core/rotation_refresh.h"
+
+#include <algorithm>
+
+#include "driver/3dutils/blitter3d.h"
+#include "driver/core/hw_globals.h"
+#include "driver/core/mode_set.h"
+#include "driver/core/register_access.h"
+#include "driver/core/tamber.h"
+#include "driver/display/pipe_geometry.h"
+#include "platform/gpe/ddgpe_surf.h"
+#include "platform/threads.h"
+
+DWORD RotationSourceOffset;
+
+namespace {
+
+constexpr DWORD START_DELAY_MS = 10;
+constexpr DWORD ENGINE_KIND_RK10 = 1;
+constexpr DWORD ENGINE_KIND_RK50 = 2;
+
+// The 3D blitter's format value of a surface: its pixel format code.
+DWORD FormatValue(const GPESurf* surface) {
+    if (const auto* dd = dynamic_cast<const DDGPESurf*>(surface)) return static_cast<DWORD>(dd->PixelFormat());
+    return static_cast<DWORD>(EGPEFormatToEDDGPEPixelFormat(surface->Format()));
+}
+
+// One display refresh at the fastest of the mode and the two pipes.
+DWORD RefreshPeriod() {
+    const DWORD refresh = std::max({ModeRefresh, PipeGeometries[0].refresh, PipeGeometries[1].refresh});
+    return refresh ? 1000 / refresh : 1000;
+}
+
+void CopyRotated(Tamber* device) {
+    GPESurf* primary = device->PrimarySurface();
+    GPESurf* shown = device->RotationSurface;
+    Blitter3D* blitter = Blitter3DInstance;
+    if (!primary || !shown || !blitter || !blitter->blt3D) return;
+    const Blt3DRect src{0, 0, primary->Width(), primary->Height()};
+    const Blt3DRect dst{0, 0, shown->Width(), shown->Height()};
+    const DWORD kind = ChipId == CHIP_RK10 ? ENGINE_KIND_RK10 : ENGINE_KIND_RK50;
+    blitter->blt3D(device, RotationSourceOffset, shown->OffsetInVideoMemory(), static_cast<DWORD>(primary->Stride()),
+                   static_cast<DWORD>(shown->Stride()), FormatValue(primary), FormatValue(shown),
+                   static_cast<DWORD>(primary->Width()), static_cast<DWORD>(primary->Height()), src, dst, kind,
+                   device->Rotation, 0, 0);
+}
+
+DWORD RotationRefreshThread(LPVOID) {
+    auto* device = static_cast<Tamber*>(GetGPE());
+    for (;;) {
+        // Busy engines: yield and look again rather than queue behind them.
+        if (EngineBusyBits()) {
+            Sleep(0);
+            continue;
+        }
+        CopyRotated(device);
+        Sleep(RefreshPeriod());
+    }
+}
+
+}  // namespace
+
+void StartRotationRefresh() {
+    HANDLE thread = CreateThread(nullptr, 0, RotationRefreshThread, nullptr, 0, nullptr);
+    if (!thread) return;
+    CeSetThreadPriority(thread, CeGetThreadPriority(CurrentThreadHandle()));
+    CloseHandle(thread);
+    Sleep(START_DELAY_MS);
+}

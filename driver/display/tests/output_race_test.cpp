@@ -1,0 +1,170 @@
+// Output switches on one thread against detection and poll passes on another:
+// both read-modify-write the same pad, routing and port registers and talk
+// on the same I2C buses. Under the display-engine lock no update of one is
+// lost to the other, every I2C transaction arrives whole, and the outputs end
+// as the last switch set them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/display/display_lock.h"
+#include "driver/display/output_poll.h"
+#include "driver/display/tests/edid_corpus.h"
+#include "driver/display/tests/output_board.h"
+#include "platform/ddk.h"
+#include "sim/i2c/i2c_buses.h"
+#include "sim/i2c/i2c_devices.h"
+#include "sim/outputs/register_race_watch.h"
+
+namespace output_test {
+namespace {
+
+constexpr BYTE TE10_ADDRESS = 0x40;
+
+// Every register pair the TE10's second DAC is ever written with.
+const std::set<std::pair<BYTE, BYTE>> Te10Script = {
+    {0x6E, 0x00}, {0x72, 0x00}, {0x00, 0x03}, {0x02, 0xA0}, {0x0E, 0x38},
+    {0x1C, 0x20}, {0x1E, 0x40}, {0x0E, 0x3F}, {0x1D, 0x00}, {0x1D, 0x80},
+};
+
+// The bus's transfers make whole transactions: each EEPROM read is the
+// pointer write followed by the read of what the EEPROM holds there, and
+// each TE10 transfer is one of its script's register writes.
+std::string BrokenTransactions(const sim::i2c::I2CBus& bus, const std::vector<BYTE>& edid) {
+    const std::vector<sim::i2c::I2CTransfer> transfers = bus.Transfers();
+    std::string broken;
+    for (size_t i = 0; i < transfers.size(); ++i) {
+        const sim::i2c::I2CTransfer& t = transfers[i];
+        if (!t.acknowledged) continue;  // an absent address, tried again later
+        if (t.address == (TE10_ADDRESS | 1)) {
+            broken += " TE10 read";
+        } else if (t.address == TE10_ADDRESS) {
+            if (t.bytes.size() != 2 || !Te10Script.count({t.bytes[0], t.bytes[1]}))
+                broken += " TE10 write of " + std::to_string(t.bytes.size()) + " bytes";
+        } else if (t.address == 0xA0) {
+            const bool paired = t.bytes.size() == 1 && i + 1 < transfers.size() &&
+                                transfers[i + 1].address == 0xA1 && transfers[i + 1].acknowledged;
+            if (!paired) {
+                broken += " unpaired pointer";
+                continue;
+            }
+            const std::vector<BYTE>& read = transfers[++i].bytes;
+            for (size_t k = 0; k < read.size(); ++k)
+                if (t.bytes[0] + k < edid.size() && read[k] != edid[t.bytes[0] + k]) {
+                    broken += " EDID byte " + std::to_string(t.bytes[0] + k);
+                    break;
+                }
+        } else if (t.address == 0xA1) {
+            broken += " read without pointer";
+        }
+    }
+    return broken;
+}
+
+// The registers of the output plumbing the two threads share.
+std::map<std::string, BYTE> OutputRegisters(sim::Board& board) {
+    std::map<std::string, BYTE> regs;
+    for (BYTE sr : {BYTE{0x16}, BYTE{0x1E}, BYTE{0x2A}}) regs["SR" + std::to_string(sr)] = board.SR(sr);
+    for (BYTE cr : {BYTE{0x36}, BYTE{0x6A}, BYTE{0x91}, BYTE{0x96}, BYTE{0x97}, BYTE{0x99}, BYTE{0x9B}, BYTE{0xD2},
+                    BYTE{0xFF}, BYTE{0x33}, BYTE{0x67}, BYTE{0x79}, BYTE{0xA2}, BYTE{0xFD}})
+        regs["CR" + std::to_string(cr)] = board.CR(cr);
+    return regs;
+}
+
+TEST(OutputRace, SwitchesAndDetectionPassesNeverInterleave) {
+    DriverBoard board(CHIP_RK80);
+    auto& watch = board.Board().Attach<sim::outputs::RegisterRaceWatch>(board.Board());
+    const std::vector<BYTE> analog = edid_corpus::Read(CorpusFile("a-00003389e037.bin"));
+    const std::vector<BYTE> digital = edid_corpus::Read(CorpusFile("d-00002d99eefd.bin"));
+    board.AttachMonitor(0x26, analog);
+    sim::outputs::CrtMonitor& te10Monitor = board.AttachMonitor(0x31, analog);
+    auto* buses = board.Board().Find<sim::i2c::I2CBuses>();
+    auto& te10 = buses->Port(0x31)->Attach<sim::i2c::RegisterDevice>(TE10_ADDRESS);
+    sim::i2c::I2CBus& hdmiBus = buses->Controller()->Bus();
+    hdmiBus.Attach<sim::i2c::EdidEeprom>(digital);
+    board.Board().Mmio().Poke(0xC730, 0x40000000);  // a sink on the integrated HDMI
+    board.Board().Mmio().Poke(0x1280, 0x800);
+    ASSERT_NE(board.Start(), nullptr);
+
+    // CRT2 on the TE10's DAC, LCD1, and the integrated HDMI beside CRT1.
+    AddCrt(CRT_KIND_TE10_DAC);
+    CrtDevices[1].i2cPort = 0x31;
+    CrtDevices[1].i2cAddress = TE10_ADDRESS;
+    AddLcd(LCD_KIND_CHIPSET_LVDS, 0x8, 0x8);
+    AddHdmi(HDMI_KIND_INTEGRATED, 0x1, 0x1);
+    SetCrtInfo();
+    ConnectedDevices |= 0x12;
+    SupportedDevices |= 0x12;
+    ASSERT_EQ(ConnectedDevices & 0x101, 0x101u);
+    for (sim::i2c::I2CBus* bus : {buses->Port(0x26), buses->Port(0x31), &hdmiBus}) bus->ClearTransfers();
+
+    // The last request leaves the HDMI off: a poll pass that brought it up
+    // from a stale view of the active set would show.
+    const std::vector<DWORD> requests = {0x13, 0x103, 0x112, 0x102, 0x11, 0x1, 0x110, 0x3};
+    constexpr size_t SWITCHES = 32;
+    constexpr size_t PASSES = 24;
+    // Each side leaves a little time between its requests, as callers do, so
+    // that neither holds the other off for the whole run.
+    auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    // Looked at between requests, under the lock: the HDMI's pads are lit
+    // exactly while it is active, and the DAC while CRT1 is.
+    std::atomic<unsigned> strayHdmi{0}, wrongSwitch{0};
+    auto hdmiLit = [&] { return board.Routing().Pad(0x1).powered; };
+    std::thread detection([&] {
+        for (size_t pass = 0; pass < PASSES; ++pass) {
+            if (pass % 8 == 0) DetectOutputDevices(ALL_OUTPUTS);
+            OutputPollPass();
+            {
+                DisplayEngineLock hold;
+                if (hdmiLit() != ((ActiveDevices & HDMI_BIT) != 0)) ++strayHdmi;
+            }
+            pause();
+        }
+    });
+    for (size_t i = 0; i < SWITCHES; ++i) {
+        const DWORD request = requests[i % requests.size()];
+        SwitchActiveDevices(request);
+        {
+            DisplayEngineLock hold;
+            if (ActiveDevices != request || hdmiLit() != ((request & HDMI_BIT) != 0) ||
+                board.Routing().dac.Lit() != ((request & CRT_BIT) != 0))
+                ++wrongSwitch;
+        }
+        pause();
+    }
+    detection.join();
+    EXPECT_EQ(strayHdmi, 0u);
+    EXPECT_EQ(wrongSwitch, 0u);
+    const DWORD last = requests[(SWITCHES - 1) % requests.size()];
+
+    EXPECT_TRUE(watch.LostUpdates().empty()) << watch.LostUpdates().size() << " lost, first "
+                                             << watch.LostUpdates().front().file << std::hex
+                                             << int(watch.LostUpdates().front().index);
+    EXPECT_GE(watch.ThreadsSeen(), 2u);
+    EXPECT_EQ(BrokenTransactions(*buses->Port(0x26), analog), "");
+    EXPECT_EQ(BrokenTransactions(*buses->Port(0x31), analog), "");
+    EXPECT_EQ(BrokenTransactions(hdmiBus, digital), "");
+    EXPECT_STREQ(CrtDevices[0].monitor.name, "SyncMaster");
+    EXPECT_STREQ(CrtDevices[1].monitor.name, "SyncMaster");
+    EXPECT_STREQ(HdmiDevices[0].monitor.name, "K3-2");
+    EXPECT_TRUE(te10Monitor.Plugged());
+
+    // The state the race left is what the last request gives on its own.
+    EXPECT_EQ(ActiveDevices, last);
+    const std::map<std::string, BYTE> raced = OutputRegisters(board.Board());
+    const sim::outputs::RoutingState racedRouting = board.Routing();
+    const BYTE te10Dac = te10.Get(0x0E);
+    SetActiveOutputDevices(last);
+    EXPECT_EQ(raced, OutputRegisters(board.Board()));
+    EXPECT_EQ(racedRouting.dac.Lit(), board.Routing().dac.Lit());
+    EXPECT_EQ(te10Dac, te10.Get(0x0E));
+}
+
+}  // namespace
+}  // namespace output_test
