@@ -8,6 +8,7 @@
 #include "driver/2d/cursor_ops.h"
 #include "driver/core/hw_globals.h"
 #include "driver/core/i2c.h"
+#include "driver/core/mode_set.h"
 #include "driver/core/regs/output_regs.h"
 #include "driver/display/display_lock.h"
 #include "driver/display/dp.h"
@@ -159,7 +160,7 @@ void StartOutputPollThread() {
         PollThreadStarted = false;
         return;
     }
-    // The creator's priority, read through the current-thread pseudo-handle.
-    CeSetThreadPriority(thread, CeGetThreadPriority(GetCurrentThread()));
+    // The creator's priority; the creator does not wait for the thread.
+    CeSetThreadPriority(thread, CeGetThreadPriority(CurrentThreadHandle()));
     CloseHandle(thread);
 }

@@ -16,5 +16,10 @@ void SaveDriverDword(LPCWSTR name, const DWORD* value) {
         DriverKey = nullptr;
         return;
     }
-    RegSetValueExW(DriverKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(value), sizeof(DWORD));
+    // A handle whose key went away is dropped, so the next call opens the key again.
+    if (RegSetValueExW(DriverKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(value), sizeof(DWORD)) !=
+        ERROR_SUCCESS) {
+        RegCloseKey(DriverKey);
+        DriverKey = nullptr;
+    }
 }

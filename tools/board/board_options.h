@@ -7,11 +7,28 @@
 
 #include "platform/types.h"
 
+// The monitor on the chipset DAC's DDC lines.
+struct MonitorChoice {
+    enum Kind { BuiltIn, File, None };
+    Kind kind = BuiltIn;
+    std::string edidFile;  // for File
+};
+
+// A mode asked for as width x height x bits per pixel.
+struct ModeChoice {
+    DWORD width = 0;
+    DWORD height = 0;
+    DWORD bpp = 0;
+};
+
 struct BoardOptions {
     std::string chip = "RK80";
     DWORD videoMemoryMb = 32;
     DWORD monitors = 1;
     std::vector<std::string> regFiles;  // loaded in order, before anything starts
+    MonitorChoice crt;
+    std::optional<ModeChoice> mode;     // none: the driver's own start mode
+    std::string outDir = "shots";
     bool help = false;
 };
 

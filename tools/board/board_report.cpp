@@ -27,7 +27,7 @@ void PrintBoard(std::FILE* out, sim::Board& board) {
 
 void PrintChipState(std::FILE* out, sim::Board& board) {
     const sim::EngineQueues queues = sim::DecodeEngineQueues(board.Mmio().Log());
-    std::fprintf(out, "chip state after start-up:\n");
+    std::fprintf(out, "chip state:\n");
     bool anyQueue = false;
     for (unsigned q = 0; q < queues.queue.size(); ++q) {
         const sim::EngineQueue& queue = queues.queue[q];

@@ -18,6 +18,6 @@ private:
 
 // The PCI functions present and the memory the board carries.
 void PrintBoard(std::FILE* out, sim::Board& board);
-// What the chip was given by the driver's start-up: the command queues it
-// latched and the state of the registers the start-up sets.
+// What the chip was given by the driver: the command queues it latched and
+// the state of the registers the start-up sets.
 void PrintChipState(std::FILE* out, sim::Board& board);

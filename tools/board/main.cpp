@@ -9,8 +9,65 @@
 #include "platform/registry.h"
 #include "sim/board.h"
 #include "sim/chips.h"
+#include "tools/board/board_monitor.h"
 #include "tools/board/board_options.h"
 #include "tools/board/board_report.h"
+#include "tools/board/output_report.h"
+#include "tools/board/start_mode_row.h"
+#include "tools/board/test_scene.h"
+
+namespace {
+
+constexpr char16_t DRIVER_KEY[] = u"Drivers\\Display\\Tamber";
+
+// What the board maker's registry holds before the driver starts: the
+// fragments given, the driver's own key (where the driver keeps what it
+// learns, such as the monitors' names) and the start mode asked for.
+bool PrepareRegistry(const BoardOptions& options) {
+    std::string error;
+    for (const std::string& file : options.regFiles) {
+        if (!platform::LoadRegFile(file, &error)) {
+            std::fprintf(stderr, "board: %s\n", error.c_str());
+            return false;
+        }
+    }
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, DRIVER_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+        ERROR_SUCCESS)
+        RegCloseKey(key);
+    if (!options.mode) return true;
+    const ModeChoice& mode = *options.mode;
+    const std::optional<DWORD> row = StartModeRow(mode);
+    if (!row) {
+        std::fprintf(stderr, "board: the driver has no mode %ux%u at %u bpp and 60 Hz\n", mode.width, mode.height,
+                     mode.bpp);
+        return false;
+    }
+    platform::SetRegistryDword(DRIVER_KEY, u"DisplayModeNum", *row);
+    return true;
+}
+
+// Enables the monitor's device and sets the one mode the driver offers.
+bool StartMonitor(DWORD monitor, DebugEcho& echo) {
+    std::printf("enabling monitor %u:\n", monitor);
+    const BOOL enabled = gdi::EnableDevice(monitor);
+    echo.Flush();
+    std::printf("  %s\n", enabled ? "device ready" : "no device");
+    if (!enabled) return false;
+    const std::vector<GPEMode> modes = gdi::Modes(monitor);
+    if (modes.empty()) {
+        std::printf("  the driver offers no mode\n");
+        return false;
+    }
+    const GPEMode& mode = modes.front();
+    const BOOL set = gdi::SetDisplayMode(monitor, static_cast<ULONG>(mode.modeId));
+    echo.Flush();
+    std::printf("  mode %d: %dx%d %d bpp %d Hz%s\n", mode.modeId, mode.width, mode.height, mode.Bpp,
+                mode.frequency, set ? "" : ", not set");
+    return set;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -28,12 +85,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "board: unknown chip %s (RK10 to RK80)\n", options->chip.c_str());
         return 2;
     }
-    for (const std::string& file : options->regFiles) {
-        if (!platform::LoadRegFile(file, &error)) {
-            std::fprintf(stderr, "board: %s\n", error.c_str());
-            return 1;
-        }
-    }
+    if (!PrepareRegistry(*options)) return 1;
 
     sim::BoardConfig config;
     config.chipId = chip->deviceId;
@@ -46,6 +98,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     board->Install();
+    if (!AttachCrtMonitor(*board, options->crt, &error)) {
+        std::fprintf(stderr, "board: %s\n", error.c_str());
+        return 1;
+    }
     PrintBoard(stdout, *board);
 
     // The driver's start-up traces, so that its report line shows.
@@ -60,13 +116,19 @@ int main(int argc, char** argv) {
     }
     int result = 0;
     for (DWORD monitor = 0; monitor < options->monitors; ++monitor) {
-        std::printf("enabling monitor %u:\n", monitor);
-        const BOOL enabled = gdi::EnableDevice(monitor);
+        if (!StartMonitor(monitor, echo)) {
+            result = 1;
+            continue;
+        }
+        const std::u16string device = monitor == 0 ? u"DISPLAY1" : u"DISPLAY2";
+        if (!DrawTestScene(device.c_str())) {
+            std::printf("  the test scene could not be drawn on monitor %u\n", monitor);
+            result = 1;
+        }
         echo.Flush();
-        std::printf("  %s\n", enabled ? "device ready" : "no device");
-        if (!enabled) result = 1;
     }
     PrintChipState(stdout, *board);
+    if (!ReportOutputs(stdout, *board, options->outDir)) result = 1;
     // The driver stays loaded to the end, as the graphics subsystem never
     // unloads a display driver.
     return result;

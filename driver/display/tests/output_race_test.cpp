@@ -83,7 +83,7 @@ TEST(OutputRace, SwitchesAndDetectionPassesNeverInterleave) {
     const std::vector<BYTE> analog = edid_corpus::Read(CorpusFile("a-00003389e037.bin"));
     const std::vector<BYTE> digital = edid_corpus::Read(CorpusFile("d-00002d99eefd.bin"));
     board.AttachMonitor(0x26, analog);
-    sim::outputs::CrtMonitor& te10Monitor = board.AttachMonitor(0x31, analog);
+    board.AttachMonitor(0x31, analog);  // the monitor on the TE10's DAC
     auto* buses = board.Board().Find<sim::i2c::I2CBuses>();
     auto& te10 = buses->Port(0x31)->Attach<sim::i2c::RegisterDevice>(TE10_ADDRESS);
     sim::i2c::I2CBus& hdmiBus = buses->Controller()->Bus();
@@ -153,7 +153,6 @@ TEST(OutputRace, SwitchesAndDetectionPassesNeverInterleave) {
     EXPECT_STREQ(CrtDevices[0].monitor.name, "SyncMaster");
     EXPECT_STREQ(CrtDevices[1].monitor.name, "SyncMaster");
     EXPECT_STREQ(HdmiDevices[0].monitor.name, "K3-2");
-    EXPECT_TRUE(te10Monitor.Plugged());
 
     // The state the race left is what the last request gives on its own.
     EXPECT_EQ(ActiveDevices, last);

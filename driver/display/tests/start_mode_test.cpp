@@ -91,7 +91,7 @@ TEST_P(FindCommonEdidModeCase, GivesTheLargestTimingEveryMonitorHoldsAtPreferBpp
 INSTANTIATE_TEST_SUITE_P(Cases, FindCommonEdidModeCase, ::testing::ValuesIn(CommonCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FindCommonEdidMode, RowsOfTheSpecificationsExample) {
+TEST(FindCommonEdidMode, SharedSizeComesAtTheDepthOfPreferBpp) {
     Monitors monitors;
     monitors.Add(0x1, {{800, 600, 60}});
     monitors.Add(0x100, {{800, 600, 60}});

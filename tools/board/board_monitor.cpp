@@ -1,0 +1,42 @@
+#include "tools/board/board_monitor.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "sim/outputs/crt_monitor.h"
+#include "tools/board/default_edid.h"
+
+namespace {
+
+// 128 segments of 256 bytes: the most an E-DDC segment pointer reaches.
+constexpr size_t MAX_EDID_BYTES = 128 * 256;
+
+bool ReadEdidFile(const std::string& path, std::vector<BYTE>* edid, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        *error = "cannot read the EDID file " + path;
+        return false;
+    }
+    edid->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (edid->empty() || edid->size() > MAX_EDID_BYTES) {
+        *error = path + " is not an EDID (" + std::to_string(edid->size()) + " bytes)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AttachCrtMonitor(sim::Board& board, const MonitorChoice& choice, std::string* error) {
+    std::vector<BYTE> edid;
+    switch (choice.kind) {
+        case MonitorChoice::None: return true;
+        case MonitorChoice::BuiltIn: edid.assign(DefaultEdid.begin(), DefaultEdid.end()); break;
+        case MonitorChoice::File:
+            if (!ReadEdidFile(choice.edidFile, &edid, error)) return false;
+            break;
+    }
+    board.Attach<sim::outputs::CrtMonitor>(board, CRT_DDC_PORT, std::move(edid));
+    return true;
+}

@@ -1,0 +1,17 @@
+// The analog monitor the board program plugs into the chipset DAC.
+#pragma once
+
+#include <string>
+
+#include "sim/board.h"
+#include "tools/board/board_options.h"
+
+// The DDC lines of the board's VGA connector are on the chip's I2C port 0x26;
+// the driver looks for an analog monitor on every DDC port and records the one
+// it answers on.
+constexpr BYTE CRT_DDC_PORT = 0x26;
+
+// Plugs the chosen monitor in (the built-in one, or one with the EDID of a
+// file); nothing for None. False with the reason in *error when the file
+// cannot be read or is empty or larger than an EDID can be.
+bool AttachCrtMonitor(sim::Board& board, const MonitorChoice& choice, std::string* error);

@@ -1,0 +1,66 @@
+// board_scene_check: reads a picture the board program wrote and checks that
+// it shows the test scene at every probe point, within the rounding a
+// 16-bit pixel or the 6-bit DAC gives a colour.
+//   board_scene_check FILE.png [WIDTHxHEIGHT]
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/board/test_scene.h"
+
+namespace {
+
+// 5 and 6-bit components and the DAC's 6 bits move a level by at most 7.
+constexpr int TOLERANCE = 8;
+
+bool Near(int got, int want) {
+    return std::abs(got - want) < TOLERANCE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: board_scene_check FILE.png [WIDTHxHEIGHT]\n");
+        return 2;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<png_byte> rgb;
+    if (png_image_begin_read_from_file(&image, argv[1])) {
+        image.format = PNG_FORMAT_RGB;
+        rgb.resize(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) rgb.clear();
+    }
+    if (rgb.empty()) {
+        std::fprintf(stderr, "board_scene_check: cannot read %s: %s\n", argv[1], image.message);
+        png_image_free(&image);
+        return 1;
+    }
+    const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (argc == 3 && size != argv[2]) {
+        std::printf("%s is %s, not %s\n", argv[1], size.c_str(), argv[2]);
+        return 1;
+    }
+
+    int wrong = 0;
+    const std::vector<SceneProbe> probes = SceneProbes(width, height);
+    for (const SceneProbe& p : probes) {
+        const png_byte* got = &rgb[(static_cast<size_t>(p.y) * width + p.x) * 3];
+        if (Near(got[0], GetRValue(p.color)) && Near(got[1], GetGValue(p.color)) && Near(got[2], GetBValue(p.color)))
+            continue;
+        ++wrong;
+        std::printf("(%d, %d), %s: shows %d,%d,%d, should be %d,%d,%d\n", p.x, p.y, p.what, got[0], got[1], got[2],
+                    GetRValue(p.color), GetGValue(p.color), GetBValue(p.color));
+    }
+    if (wrong) {
+        std::printf("%s: %d of %zu probe points differ from the test scene\n", argv[1], wrong, probes.size());
+        return 1;
+    }
+    std::printf("%s: %s, the test scene at all %zu probe points\n", argv[1], size.c_str(), probes.size());
+    return 0;
+}

@@ -1,0 +1,87 @@
+// The board program's command line: what each form of the monitor and mode
+// options gives, and the forms it refuses before anything starts.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/board/board_options.h"
+
+namespace {
+
+struct AcceptedCase {
+    const char* name;
+    std::vector<std::string> args;
+    MonitorChoice::Kind monitor;
+    std::string edidFile;
+    DWORD width, height, bpp;  // 0: no mode asked for
+    std::string outDir;
+};
+void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
+
+const AcceptedCase AcceptedCases[] = {
+    {"Defaults", {}, MonitorChoice::BuiltIn, "", 0, 0, 0, "shots"},
+    {"EdidFile", {"--monitor", "crt=edid/a-1.bin"}, MonitorChoice::File, "edid/a-1.bin", 0, 0, 0, "shots"},
+    {"NoMonitor", {"--monitor", "none"}, MonitorChoice::None, "", 0, 0, 0, "shots"},
+    {"Mode", {"--mode", "1024x768x16", "--out", "x/"}, MonitorChoice::BuiltIn, "", 1024, 768, 16, "x/"},
+    // Decimal even with leading zeros: "0640" is not octal.
+    {"ModeLeadingZeros", {"--mode", "0640x0480x08"}, MonitorChoice::BuiltIn, "", 640, 480, 8, "shots"},
+    {"LastMonitorWins", {"--monitor", "none", "--monitor", "crt=b.bin"}, MonitorChoice::File, "b.bin", 0, 0, 0,
+     "shots"},
+};
+
+class AcceptedOptions : public ::testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(AcceptedOptions, GiveTheMonitorModeAndFolder) {
+    const AcceptedCase& c = GetParam();
+    std::string error;
+    const auto options = ParseBoardOptions(c.args, &error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_EQ(options->crt.kind, c.monitor);
+    EXPECT_EQ(options->crt.edidFile, c.edidFile);
+    EXPECT_EQ(options->outDir, c.outDir);
+    ASSERT_EQ(options->mode.has_value(), c.width != 0);
+    if (c.width) {
+        EXPECT_EQ(options->mode->width, c.width);
+        EXPECT_EQ(options->mode->height, c.height);
+        EXPECT_EQ(options->mode->bpp, c.bpp);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AcceptedOptions, ::testing::ValuesIn(AcceptedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* error;
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+const RefusedCase RefusedCases[] = {
+    {"ModeWithoutDepth", {"--mode", "1024x768"}, "--mode takes"},
+    {"ModeTrailingX", {"--mode", "1024x768x"}, "--mode takes"},
+    {"ModeZeroWidth", {"--mode", "0x600x16"}, "--mode takes"},
+    {"ModeHexDigits", {"--mode", "0x400x300x16"}, "--mode takes"},
+    {"ModeSign", {"--mode", "-1024x768x16"}, "--mode takes"},
+    {"ModeFourFields", {"--mode", "1024x768x16x60"}, "--mode takes"},
+    {"ModeHugeNumber", {"--mode", "99999999999x768x16"}, "--mode takes"},
+    {"MonitorWithoutFile", {"--monitor", "crt="}, "--monitor takes"},
+    {"MonitorOtherKind", {"--monitor", "lcd=a.bin"}, "--monitor takes"},
+    {"MissingValue", {"--out"}, "--out needs a value"},
+};
+
+class RefusedOptions : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedOptions, NameWhatIsWrong) {
+    const RefusedCase& c = GetParam();
+    std::string error;
+    EXPECT_FALSE(ParseBoardOptions(c.args, &error).has_value());
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedOptions, ::testing::ValuesIn(RefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
