@@ -30,7 +30,7 @@ struct EngineQueueLayout {
     DWORD endMask;        // applied to the end address in the second word
 };
 
-// Display FIFO settings of one pipe, in the units the Part tables give.
+// Display FIFO settings of one pipe, in the units the chip documents them.
 struct FifoSettings {
     DWORD depth;
     DWORD threshold;

@@ -47,7 +47,8 @@ void DescribeSurface(SURFOBJ* pso, GPESurf* surf, GPE* device, USHORT iType) {
     *pso = SURFOBJ{};
     pso->dhsurf = surf;
     pso->dhpdev = device;
-    pso->sizlBitmap = SIZEL{surf->Width(), surf->Height()};
+    // The visible size: a primary whose lines are padded still shows its mode's width.
+    pso->sizlBitmap = SIZEL{surf->ScreenWidth(), surf->ScreenHeight()};
     pso->pvScan0 = surf->Buffer();
     pso->lDelta = surf->Stride();
     pso->iBitmapFormat = BmfFromFormat(surf->Format());

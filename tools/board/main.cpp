@@ -12,13 +12,12 @@
 #include "tools/board/board_monitor.h"
 #include "tools/board/board_options.h"
 #include "tools/board/board_report.h"
+#include "tools/board/driver_key.h"
 #include "tools/board/output_report.h"
 #include "tools/board/start_mode_row.h"
 #include "tools/board/test_scene.h"
 
 namespace {
-
-constexpr char16_t DRIVER_KEY[] = u"Drivers\\Display\\Tamber";
 
 // What the board maker's registry holds before the driver starts: the
 // fragments given, the driver's own key (where the driver keeps what it
@@ -32,7 +31,7 @@ bool PrepareRegistry(const BoardOptions& options) {
         }
     }
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, DRIVER_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, DriverKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
         ERROR_SUCCESS)
         RegCloseKey(key);
     if (!options.mode) return true;
@@ -43,7 +42,7 @@ bool PrepareRegistry(const BoardOptions& options) {
                      mode.bpp);
         return false;
     }
-    platform::SetRegistryDword(DRIVER_KEY, u"DisplayModeNum", *row);
+    platform::SetRegistryDword(DriverKey, u"DisplayModeNum", *row);
     return true;
 }
 
@@ -120,12 +119,15 @@ int main(int argc, char** argv) {
             result = 1;
             continue;
         }
-        const std::u16string device = monitor == 0 ? u"DISPLAY1" : u"DISPLAY2";
-        if (!DrawTestScene(device.c_str())) {
+        SIZE desktop{};
+        const bool drawn = DrawTestScene(monitor == 0 ? u"DISPLAY1" : u"DISPLAY2", &desktop);
+        echo.Flush();
+        if (drawn) {
+            std::printf("  test scene drawn on the %dx%d desktop\n", desktop.cx, desktop.cy);
+        } else {
             std::printf("  the test scene could not be drawn on monitor %u\n", monitor);
             result = 1;
         }
-        echo.Flush();
     }
     PrintChipState(stdout, *board);
     if (!ReportOutputs(stdout, *board, options->outDir)) result = 1;

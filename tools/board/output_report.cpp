@@ -9,11 +9,10 @@
 #include "sim/outputs/crt_monitor.h"
 #include "sim/outputs/output_routing.h"
 #include "sim/scanout/scanout.h"
+#include "tools/board/driver_key.h"
 #include "tools/board/png_writer.h"
 
 namespace {
-
-constexpr char16_t DRIVER_KEY[] = u"Drivers\\Display\\Tamber";
 
 const char* PipeName(unsigned pipe) {
     return pipe == sim::outputs::IGA1 ? "IGA1" : "IGA2";
@@ -25,8 +24,18 @@ std::string Format(const char* format, auto... values) {
     return text;
 }
 
+// The timing as `edid-decode -X` prints an Xorg modeline:
+//   Modeline "1024x768_60.00" 65.000  1024 1048 1184 1344  768 771 777 806  -HSync -VSync
+std::string Modeline(const sim::display::PipeTiming& t, double pixelClockHz) {
+    const double frame = static_cast<double>(t.hTotal) * t.vTotal;
+    const double refresh = frame > 0 ? pixelClockHz / frame : 0;
+    return Format("Modeline \"%ux%u_%.2f\" %.3f  %u %u %u %u  %u %u %u %u  %cHSync %cVSync", t.hActive, t.vActive,
+                  refresh, pixelClockHz / 1e6, t.hActive, t.hSyncStart, t.hSyncEnd, t.hTotal, t.vActive,
+                  t.vSyncStart, t.vSyncEnd, t.vTotal, t.hSyncNegative ? '-' : '+', t.vSyncNegative ? '-' : '+');
+}
+
 std::string MonitorName(const char16_t* valueName) {
-    const std::optional<std::u16string> name = platform::GetRegistryString(DRIVER_KEY, valueName);
+    const std::optional<std::u16string> name = platform::GetRegistryString(DriverKey, valueName);
     return name ? "monitor \"" + platform::Narrow(*name) + "\"" : "no monitor name";
 }
 
@@ -73,14 +82,6 @@ bool ReportCrt(std::FILE* out, sim::Board& board, const std::string& outDir) {
 }
 
 }  // namespace
-
-std::string Modeline(const sim::display::PipeTiming& t, double pixelClockHz) {
-    const double frame = static_cast<double>(t.hTotal) * t.vTotal;
-    const double refresh = frame > 0 ? pixelClockHz / frame : 0;
-    return Format("Modeline \"%ux%u_%.2f\" %.3f  %u %u %u %u  %u %u %u %u  %cHSync %cVSync", t.hActive, t.vActive,
-                  refresh, pixelClockHz / 1e6, t.hActive, t.hSyncStart, t.hSyncEnd, t.hTotal, t.vActive,
-                  t.vSyncStart, t.vSyncEnd, t.vTotal, t.hSyncNegative ? '-' : '+', t.vSyncNegative ? '-' : '+');
-}
 
 bool ReportOutputs(std::FILE* out, sim::Board& board, const std::string& outDir) {
     std::fprintf(out, "outputs:\n");

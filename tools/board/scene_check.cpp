@@ -2,6 +2,9 @@
 // it shows the test scene at every probe point, within the rounding a
 // 16-bit pixel or the 6-bit DAC gives a colour.
 //   board_scene_check FILE.png [WIDTHxHEIGHT]
+// The size is the desktop's the scene was drawn on (by default the
+// picture's): a pipe that counts in characters of 8 pixels sends a few
+// columns more than a desktop whose width is no multiple of 8.
 #include <png.h>
 
 #include <cstdio>
@@ -41,14 +44,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    if (argc == 3 && size != argv[2]) {
-        std::printf("%s is %s, not %s\n", argv[1], size.c_str(), argv[2]);
+    int sceneWidth = width, sceneHeight = height;
+    if (argc == 3 && (std::sscanf(argv[2], "%dx%d", &sceneWidth, &sceneHeight) != 2 || sceneWidth <= 0 ||
+                      sceneHeight <= 0)) {
+        std::fprintf(stderr, "board_scene_check: %s is no WIDTHxHEIGHT\n", argv[2]);
+        return 2;
+    }
+    const std::string size = std::to_string(sceneWidth) + "x" + std::to_string(sceneHeight);
+    if (sceneWidth > width || sceneHeight > height) {
+        std::printf("%s is %dx%d, smaller than the %s desktop\n", argv[1], width, height, size.c_str());
         return 1;
     }
 
     int wrong = 0;
-    const std::vector<SceneProbe> probes = SceneProbes(width, height);
+    const std::vector<SceneProbe> probes = SceneProbes(sceneWidth, sceneHeight);
     for (const SceneProbe& p : probes) {
         const png_byte* got = &rgb[(static_cast<size_t>(p.y) * width + p.x) * 3];
         if (Near(got[0], GetRValue(p.color)) && Near(got[1], GetGValue(p.color)) && Near(got[2], GetBValue(p.color)))
@@ -61,6 +70,6 @@ int main(int argc, char** argv) {
         std::printf("%s: %d of %zu probe points differ from the test scene\n", argv[1], wrong, probes.size());
         return 1;
     }
-    std::printf("%s: %s, the test scene at all %zu probe points\n", argv[1], size.c_str(), probes.size());
+    std::printf("%s: the %s test scene at all %zu probe points\n", argv[1], size.c_str(), probes.size());
     return 0;
 }

@@ -89,11 +89,12 @@ bool Draw(HDC dc, int w, int h, Objects& objects) {
 
 }  // namespace
 
-bool DrawTestScene(LPCWSTR device) {
+bool DrawTestScene(LPCWSTR device, SIZE* size) {
     Objects objects;
     HDC dc = CreateDC(u"DISPLAY", device, nullptr, nullptr);
     if (!dc) return false;
-    const bool drawn = Draw(dc, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), objects);
+    *size = SIZE{GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
+    const bool drawn = Draw(dc, size->cx, size->cy, objects);
     DeleteDC(dc);
     return drawn;
 }

@@ -11,10 +11,10 @@
 
 #include "platform/gdi/gdi.h"
 
-// Draws the scene on the whole of a display ("DISPLAY" with device null,
-// u"DISPLAY1" or u"DISPLAY2"), on a DC of its own; false when the display has
-// no DC or a drawing call fails.
-bool DrawTestScene(LPCWSTR device);
+// Draws the scene on the whole of a display (u"DISPLAY1" or u"DISPLAY2"), on
+// a DC of its own, as large as the DC reports the display (*size); false when
+// the display has no DC or a drawing call fails.
+bool DrawTestScene(LPCWSTR device, SIZE* size);
 
 struct SceneProbe {
     const char* what;  // the part of the scene the point lies in

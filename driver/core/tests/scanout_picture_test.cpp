@@ -23,6 +23,7 @@ struct PictureCase {
     WORD chip;
     DWORD row;  // DisplayModeNum
     int width, height, bpp;
+    DWORD activeWidth = 0;  // what the monitor receives, when the timing is wider than the mode
 };
 void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
 
@@ -33,6 +34,12 @@ const PictureCase PictureCases[] = {
     {"RK60_1024x768x16", 0x1122, 6, 1024, 768, 16},
     {"RK70_800x600x8", 0x5122, 4, 800, 600, 8},
     {"RK50_800x600x32", 0x3371, 5, 800, 600, 32},
+    // Timed with 1368 active pixels; the primary's lines are padded to 1376
+    // pixels, so a pipe that steps by the mode's width shears the picture.
+    {"RK80_1366x768x8", 0x7122, 97, 1366, 768, 8, 1368},
+    {"RK80_1366x768x16", 0x7122, 98, 1366, 768, 16, 1368},
+    {"RK80_1366x768x32", 0x7122, 99, 1366, 768, 32, 1368},
+    {"RK60_1366x768x16_50Hz", 0x1122, 194, 1366, 768, 16, 1368},
 };
 
 // GDI objects of one test, deleted before the DCs.
@@ -127,6 +134,7 @@ TEST_P(FirstPicture, MonitorShowsTheSceneDrawnThroughTheDriver) {
     ASSERT_TRUE(gdi::StartDisplay(u"Orvasta.dll", 1, 0));
     HDC screen = CreateDC(u"DISPLAY", nullptr, nullptr, nullptr);
     ASSERT_NE(screen, nullptr);
+    // The screen is the mode's size, though the primary's lines are padded.
     ASSERT_EQ(GetDeviceCaps(screen, HORZRES), c.width);
     ASSERT_EQ(GetDeviceCaps(screen, VERTRES), c.height);
     ASSERT_EQ(GetDeviceCaps(screen, BITSPIXEL), c.bpp);
@@ -144,7 +152,7 @@ TEST_P(FirstPicture, MonitorShowsTheSceneDrawnThroughTheDriver) {
         ASSERT_STREQ(lit[0].output, "CRT");
         const sim::scanout::PipePicture& picture = lit[0].picture;
         ASSERT_TRUE(picture.running);
-        ASSERT_EQ(picture.width, static_cast<DWORD>(c.width));
+        ASSERT_EQ(picture.width, c.activeWidth ? c.activeWidth : static_cast<DWORD>(c.width));
         ASSERT_EQ(picture.height, static_cast<DWORD>(c.height));
         EXPECT_GT(picture.pixelClockHz, 0.0);
         EXPECT_EQ(picture.pixelsOutsideMemory, 0u);
