@@ -106,35 +106,14 @@ constexpr ModeTiming MODE_TIMINGS[] = {
 constexpr DWORD MODE_TIMING_COUNT = sizeof(MODE_TIMINGS) / sizeof(MODE_TIMINGS[0]);
 static_assert(MODE_TIMING_COUNT * 3 == CUSTOM_MODE_ROW);
 
-struct DepthLayout {
-    DWORD bpp;
-    DWORD format;
-    DWORD pixelFormat;
-    DWORD masks[4];
-};
-constexpr DepthLayout DEPTHS[3] = {
-    {8, 3, 3, {0, 0, 0, 0}},
-    {16, 4, 4, {0xF800, 0x7E0, 0x1F, 0}},
-    {32, 6, 9, {0xFF0000, 0xFF00, 0xFF, 0}},
-};
-
-constexpr DWORD EXTENDED_MODE_SIZE = 88;
-
 constexpr ModeTimingRow MakeRow(const ModeTiming& m, const DepthLayout& d, DWORD index) {
     ModeTimingRow row{};
     row.modeId = index;
     row.width = m.width;
     row.height = m.height;
-    row.bpp = d.bpp;
     row.refresh = m.refresh;
-    row.format = d.format;
-    row.extendedSize = EXTENDED_MODE_SIZE;
-    row.pixelFormat = d.pixelFormat;
+    SetRowDepth(row, d);
     row.pitch = (m.pitchWidth ? m.pitchWidth : m.width) * d.bpp / 8;
-    row.redMask = d.masks[0];
-    row.greenMask = d.masks[1];
-    row.blueMask = d.masks[2];
-    row.alphaMask = d.masks[3];
     row.code = m.code;
     row.pixelClockHz = m.pixelClockHz;
     row.hTotalActive = PackTiming(m.hTotal, m.hActive);
@@ -162,7 +141,7 @@ constexpr std::array<ModeTimingRow, MODE_TIMING_ROWS> BuildModeTimingTable() {
     std::array<ModeTimingRow, MODE_TIMING_ROWS> table{};
     for (const ModeTiming& m : MODE_TIMINGS)
         for (int depth = 0; depth < 3; ++depth)
-            table[m.rows[depth]] = MakeRow(m, DEPTHS[depth], m.rows[depth]);
+            table[m.rows[depth]] = MakeRow(m, MODE_DEPTHS[depth], m.rows[depth]);
     table[CUSTOM_MODE_ROW] = EmptyCustomRow();
     return table;
 }

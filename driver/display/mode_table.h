@@ -46,6 +46,35 @@ constexpr DWORD Low16(DWORD word) { return word & 0xFFFF; }
 constexpr DWORD High16(DWORD word) { return word >> 16; }
 constexpr DWORD PackTiming(DWORD low, DWORD high) { return (low & 0xFFFF) | (high << 16); }
 
+// The depth words of a row: bits per pixel, the class library's format and
+// pixel-format codes, and the colour masks (red, green, blue, alpha).
+struct DepthLayout {
+    DWORD bpp;
+    DWORD format;
+    DWORD pixelFormat;
+    DWORD masks[4];
+};
+// 8, 16 and 32 bits per pixel, in the order of a size's three rows.
+constexpr DepthLayout MODE_DEPTHS[3] = {
+    {8, 3, 3, {0, 0, 0, 0}},
+    {16, 4, 4, {0xF800, 0x7E0, 0x1F, 0}},
+    {32, 6, 9, {0xFF0000, 0xFF00, 0xFF, 0}},
+};
+// Bytes of the extended mode description each row carries.
+constexpr DWORD EXTENDED_MODE_SIZE = 88;
+
+// Sets a row's depth words and the extended description's size.
+constexpr void SetRowDepth(ModeTimingRow& row, const DepthLayout& d) {
+    row.bpp = d.bpp;
+    row.format = d.format;
+    row.extendedSize = EXTENDED_MODE_SIZE;
+    row.pixelFormat = d.pixelFormat;
+    row.redMask = d.masks[0];
+    row.greenMask = d.masks[1];
+    row.blueMask = d.masks[2];
+    row.alphaMask = d.masks[3];
+}
+
 constexpr DWORD MODE_TIMING_ROWS = 223;
 // The custom row, filled from a monitor's preferred detailed timing.
 constexpr DWORD CUSTOM_MODE_ROW = 222;

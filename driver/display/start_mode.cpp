@@ -62,17 +62,8 @@ DWORD AtPreferredDepth(int candidate) {
     return static_cast<DWORD>(candidate);
 }
 
-struct Depth {
-    DWORD bpp, format, pixelFormat, red, green, blue, alpha;
-};
-constexpr Depth DEPTHS[] = {
-    {8, 3, 3, 0, 0, 0, 0},
-    {16, 4, 4, 0xF800, 0x7E0, 0x1F, 0},
-    {32, 6, 9, 0xFF0000, 0xFF00, 0xFF, 0},
-};
-
-const Depth* PreferredDepth() {
-    for (const Depth& d : DEPTHS)
+const DepthLayout* PreferredDepth() {
+    for (const DepthLayout& d : MODE_DEPTHS)
         if (d.bpp == PreferBpp) return &d;
     return nullptr;
 }
@@ -101,7 +92,7 @@ const MonitorInfo* MonitorOf(DWORD mask) {
 
 // Row 222 from one detailed timing; false when the timing cannot be a row
 // (interlaced, no clock, a sync kind without separate polarities).
-bool BuildCustomRow(const DetailedTiming& t, const Depth& depth, DWORD code) {
+bool BuildCustomRow(const DetailedTiming& t, const DepthLayout& depth, DWORD code) {
     DWORD polarity = 0;
     if (t.interlaced || t.pixelClockHz == 0 || t.hActive == 0 || t.vActive == 0) return false;
     if (!PolarityOf(t.polarityCode, &polarity)) return false;
@@ -110,16 +101,9 @@ bool BuildCustomRow(const DetailedTiming& t, const Depth& depth, DWORD code) {
     row.modeId = CUSTOM_MODE_ROW;
     row.width = t.hActive;
     row.height = t.vActive;
-    row.bpp = depth.bpp;
     row.refresh = t.refreshHz;
-    row.format = depth.format;
-    row.extendedSize = 88;
-    row.pixelFormat = depth.pixelFormat;
+    SetRowDepth(row, depth);
     row.pitch = t.hActive * depth.bpp / 8;
-    row.redMask = depth.red;
-    row.greenMask = depth.green;
-    row.blueMask = depth.blue;
-    row.alphaMask = depth.alpha;
     row.code = code;
     row.pixelClockHz = t.pixelClockHz;
     row.hTotalActive = PackTiming(t.hActive + t.hBlank, t.hActive);
@@ -191,7 +175,7 @@ bool AnyMonitorHasPreferredTiming(DWORD mask) {
 // so that the row never pairs one monitor's size with another's timing.
 DWORD SelectModeByEDID() {
     const MonitorModes* first = MonitorModeList;
-    const Depth* depth = PreferredDepth();
+    const DepthLayout* depth = PreferredDepth();
     if (!first || !first->detailed || !depth) return CommonModeInstead();
     const TimingNode& size = *first->detailed;
     const ResolutionCode code = ResolutionToCode(size.width, size.height);

@@ -100,6 +100,10 @@ bool WritePng(const std::string& path, const SURFOBJ& surface, const PALETTEENTR
               std::string* error = nullptr);
 // The display (or the DC's bitmap) as PNG.
 bool WritePng(const std::string& path, HDC hdc, std::string* error = nullptr);
+// A PNG of width x height pixels given as red, green, blue bytes row by row
+// (rgb holds width * height * 3 bytes), such as a picture a monitor shows.
+bool WriteRgbPng(const std::string& path, DWORD width, DWORD height, const std::vector<BYTE>& rgb,
+                 std::string* error = nullptr);
 
 }  // namespace gdi
 

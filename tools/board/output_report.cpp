@@ -4,13 +4,13 @@
 #include <optional>
 #include <vector>
 
+#include "platform/gdi/gdi.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "sim/outputs/crt_monitor.h"
 #include "sim/outputs/output_routing.h"
 #include "sim/scanout/scanout.h"
 #include "tools/board/driver_key.h"
-#include "tools/board/png_writer.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ bool WritePicture(std::FILE* out, const sim::scanout::PipePicture& picture, cons
     std::filesystem::create_directories(outDir, failed);
     const std::string path = (std::filesystem::path(outDir) / (output + ".png")).string();
     std::string error;
-    if (failed || !WriteRgbPng(path, picture.width, picture.height, RgbBytes(picture), &error)) {
+    if (failed || !gdi::WriteRgbPng(path, picture.width, picture.height, RgbBytes(picture), &error)) {
         std::fprintf(stderr, "board: %s\n", failed ? ("cannot make the folder " + outDir).c_str() : error.c_str());
         return false;
     }
