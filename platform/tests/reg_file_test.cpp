@@ -202,10 +202,26 @@ TEST(RegFile, AMalformedFileIsRefusedWithItsLineAndChangesNothing) {
     EXPECT_EQ(platform::SaveRegText(), before);
 }
 
-TEST(RegFile, AMissingFileIsAnError) {
-    std::string error;
-    EXPECT_FALSE(platform::LoadRegFile(TempPath("absent.reg"), &error));
-    EXPECT_NE(error.find("cannot read"), std::string::npos);
+// What a user may hand the board instead of a .reg file: each is refused
+// with a message naming the path, and an endless device is not read past the
+// limit (the sanitizer build would run out of memory long before).
+TEST(RegFile, FilesThatAreNoRegFileAreRefusedWithTheirPath) {
+    std::string oversized = TempPath("oversized.reg");
+    WriteFile(oversized, "REGEDIT4\n" + std::string(platform::kMaxRegFileBytes, ';'));
+    struct Row {
+        std::string path;
+        const char* what;
+    } rows[] = {
+        {TempPath("absent.reg"), "cannot read the file"},
+        {::testing::TempDir(), "cannot read the file"},
+        {"/dev/zero", "larger than the 16 MB a .reg file may have"},
+        {oversized, "larger than the 16 MB a .reg file may have"},
+    };
+    for (const Row& row : rows) {
+        std::string error;
+        EXPECT_FALSE(platform::LoadRegFile(row.path, &error)) << row.path;
+        EXPECT_EQ(error, row.path + ": " + row.what);
+    }
 }
 
 TEST(RegFile, SavesValuesNoReadableFormHoldsAsHexThatLoadsBackTheSameBytes) {
