@@ -30,12 +30,12 @@ DWORD pcieInitGart(CmdManager* m) {
     ULONG physical = 0;
     auto* ring = static_cast<BYTE*>(AllocPhysMem(m->ringSize, PAGE_READWRITE | PAGE_NOCACHE, 0, 0, &physical));
     if (!ring) {
-        RETAILMSG(1, (u"The AGP command buffer allocation failed!"));
+        RETAILMSG(1, (u"The AGP command buffer allocation failed!\r\n"));
         return 0;
     }
     if (!(ChipId == CHIP_RK70 && Dorva_WC_Disable))
         SetWriteCombining(ring, physical >> 8, m->ringSize, WRITE_COMBINING);
-    RETAILMSG(1, (u"The AGP command buffer is allocated successfully: 0x%08x", m->ringSize));
+    RETAILMSG(1, (u"The AGP command buffer is allocated successfully: 0x%08x\r\n", m->ringSize));
     m->ringPhysical = physical;
     m->ringEngineBase = physical;
     m->ringAddress = ring;
