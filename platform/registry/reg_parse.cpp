@@ -109,7 +109,9 @@ private:
         if (close == std::string_view::npos) return "missing ']' after the key";
         std::string_view after = Trim(text.substr(close + 1));
         if (!after.empty() && after.front() != ';') return "unexpected text after the key";
-        std::string_view inside = Trim(text.substr(1, close - 1));
+        // Key names may begin or end with spaces: the text inside the brackets
+        // is taken as it stands, as the writer writes it.
+        std::string_view inside = text.substr(1, close - 1);
         bool remove = !inside.empty() && inside.front() == '-';
         if (remove) inside.remove_prefix(1);
         size_t slash = inside.find('\\');

@@ -160,6 +160,17 @@ struct BadFile {
     const char* what;
 };
 
+TEST(RegFile, KeyNamesWithSpacesAtTheirEndsLoadBackAsSaved) {
+    platform::SetRegistryDword(u"Drivers \\ Display\\Tamber ", u"X", 1);
+    const std::string saved = platform::SaveRegText();
+    platform::ResetRegistry();
+    std::string error;
+    ASSERT_TRUE(platform::LoadRegText(saved, "saved.reg", &error)) << error;
+    EXPECT_EQ(platform::GetRegistryDword(u"Drivers \\ Display\\Tamber ", u"X"), 1u);
+    EXPECT_FALSE(platform::RegistryKeyExists(u"Drivers"));
+    EXPECT_EQ(platform::SaveRegText(), saved);
+}
+
 TEST(RegFile, AMalformedFileIsRefusedWithItsLineAndChangesNothing) {
     const BadFile cases[] = {
         {"[HKEY_LOCAL_MACHINE\\A]\n\"X\"=dword:123456789\n", 2, "dword needs 1 to 8 hex digits"},
