@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/3dutils/stream3d.h"
 #include "driver/3dutils/tests/three_d_board.h"
 
 namespace blitter3d_test {
@@ -56,6 +57,49 @@ INSTANTIATE_TEST_SUITE_P(Chips, Flush,
                          [](const auto& info) {
                              return std::string(info.param.chip.name) + (info.param.commandBuffer ? "_CommandBuffer" : "_Direct");
                          });
+
+}  // namespace
+}  // namespace blitter3d_test
+
+namespace blitter3d_test {
+namespace {
+
+// RK80 ends its streams with eight register runs that each flush the engine;
+// the CPU player and the command processor both deliver all eight.
+class FlushRuns : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FlushRuns, EndTheStreamWithEightFlushesBothWays) {
+    ThreeDBoard started(RK80, GetParam());
+    ASSERT_NE(started.Device(), nullptr);
+    const size_t flushesBefore = started.Engine()->Flushes().size();
+    const size_t blocksBefore = started.Engine()->Blocks().size();
+
+    ASSERT_TRUE(Begin3DStream(384));
+    DWORD* start = Stream3DWritePtr;
+    Emit3DSpaceHeader(0x00040000);
+    Emit3DWord(0x00000007);
+    DWORD* runs = Stream3DWritePtr;
+    Stream3DWritePtr = Emit3DFlushRunsRK80(Stream3DWritePtr);
+    // Padding up to the first run's boundary, then the eight runs back to back.
+    const std::vector<DWORD> written(start, Stream3DWritePtr);
+    std::vector<DWORD> expected{0xFE020440, 0x43C, 0x00040000, 0xCC000000, 0x00000007, 0xCC000000, 0xCC000000,
+                                0xCC000000};
+    for (int run = 0; run < 8; ++run)
+        expected.insert(expected.end(), {0xFE000000, 1, 0, 0xCC000000, 0x6C, 0x00800000, 0xCC000000, 0xCC000000});
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(runs, start + 5);
+    Submit3DStream(true);
+
+    const auto flushes = started.Engine()->Flushes();
+    EXPECT_EQ(std::count(flushes.begin() + static_cast<long>(flushesBefore), flushes.end(), 0x00800000), 8);
+    const auto blocks = started.Engine()->Blocks();
+    ASSERT_EQ(blocks.size(), blocksBefore + 1);
+    EXPECT_EQ(blocks.back().space, 0x00040000u);
+    EXPECT_EQ(blocks.back().words.front(), 0x00000007u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FlushRuns, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "CommandBuffer" : "Direct"); });
 
 }  // namespace
 }  // namespace blitter3d_test
