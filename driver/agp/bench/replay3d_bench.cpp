@@ -15,6 +15,7 @@
 #include "driver/core/register_access.h"
 #include "platform/ddk.h"
 #include "platform/registry.h"
+#include "sim/agp/command_regulator.h"
 #include "sim/board.h"
 
 namespace {
@@ -107,6 +108,33 @@ void SubmittedThroughTheRing(benchmark::State& state) {
     Report(state, bytes);
 }
 
+// The CPU's share of a ring submission alone: the simulated engine runs the
+// queued streams outside the timed region.
+void SubmittedThroughTheRingEngineApart(benchmark::State& state) {
+    Rig& rig = TheRig();
+    CmdManager* m = rig.Manager();
+    auto* regulator = rig.Board().Find<sim::agp::CommandRegulator>();
+    if (!m || m->disabled || !regulator) return state.SkipWithError("command buffer did not come up");
+    const std::vector<DWORD> stream = SpaceBlocks(static_cast<size_t>(state.range(0)));
+    const auto bytes = static_cast<DWORD>(4 * stream.size());
+    regulator->SetMode(sim::agp::EngineMode::Hold);
+    unsigned rounds = 0;
+    for (auto _ : state) {
+        DWORD* run = cmRequestBuffer(m, 0xFE020000, bytes, 1);
+        std::memcpy(run, stream.data(), bytes);
+        cmReleaseBuffer(m, bytes, 1);
+        if (++rounds % 64 == 0) {
+            state.PauseTiming();
+            regulator->RunToPause();
+            rig.Board().Mmio().Log().Clear();
+            state.ResumeTiming();
+        }
+    }
+    regulator->RunToPause();
+    regulator->SetMode(sim::agp::EngineMode::Immediate);
+    Report(state, bytes);
+}
+
 void MemcpySameBytes(benchmark::State& state) {
     const size_t bytes = static_cast<size_t>(state.range(0));
     std::vector<BYTE> from(bytes, 0x5A), to(bytes);
@@ -120,6 +148,7 @@ void MemcpySameBytes(benchmark::State& state) {
 
 BENCHMARK(ReplayedByTheCpu)->Arg(640)->Arg(1600);
 BENCHMARK(SubmittedThroughTheRing)->Arg(640)->Arg(1600);
+BENCHMARK(SubmittedThroughTheRingEngineApart)->Arg(640)->Arg(1600);
 BENCHMARK(MemcpySameBytes)->Arg(640)->Arg(1600);
 
 }  // namespace
