@@ -6,7 +6,7 @@
 
 #include "platform/types.h"
 
-void Init3DEngine(PUCHAR registers);      // the part RK50 to RK80 share
+void Init3DEngine(PUCHAR registers);      // what RK50 to RK80 share
 void Init3DEngineRK20(PUCHAR registers);  // RK10, RK20
 void Init3DEngineRK50(PUCHAR registers);
 void Init3DEngineRK60(PUCHAR registers);  // RK60, RK70
