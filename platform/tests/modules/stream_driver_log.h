@@ -19,10 +19,11 @@ struct Log {
     std::vector<std::string> events;  // "attach", "init", "open", "close", "deinit", "detach"
     std::vector<Message> messages;
     std::u16string initPath;          // what Init was handed
+    DWORD_PTR context = 0;            // what Init answered
     DWORD deviceKeyMarker = 0;        // "Marker" of the key OpenDeviceKey opened (0: none)
     bool threadCallsDisabled = false; // as the loader recorded it right after attach
     // Settings a test makes before loading.
-    DWORD_PTR initAnswer = 0x5A5A;    // 0: Init fails
+    DWORD_PTR initAnswer = 1;         // 0: Init fails
     MMRESULT messageResult = MMSYSERR_NOERROR;
     // The callback and instance of the last wave and mixer opens, as the
     // driver would keep them.

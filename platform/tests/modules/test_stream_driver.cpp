@@ -75,7 +75,8 @@ TEST_DRIVER_EXPORT DWORD_PTR WAV_Init(LPCWSTR activeKeyPath) {
         RegCloseKey(key);
     }
     if (log.initAnswer == 0) return 0;
-    return reinterpret_cast<DWORD_PTR>(new Context);
+    log.context = reinterpret_cast<DWORD_PTR>(new Context);
+    return log.context;
 }
 
 TEST_DRIVER_EXPORT BOOL WAV_Deinit(DWORD_PTR context) {
@@ -85,7 +86,7 @@ TEST_DRIVER_EXPORT BOOL WAV_Deinit(DWORD_PTR context) {
 }
 
 TEST_DRIVER_EXPORT DWORD_PTR WAV_Open(DWORD_PTR context, DWORD, DWORD) {
-    Get().events.push_back("open");
+    Get().events.push_back(context == Get().context ? "open" : "open of a stranger");
     ++reinterpret_cast<Context*>(context)->opens;
     return context;
 }
