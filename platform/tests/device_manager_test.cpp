@@ -244,7 +244,8 @@ TEST_F(ClientCalls, EachCallDeliversExactlyItsFrame) {
     constexpr DWORD W = IOCTL_WAV_MESSAGE;
     constexpr DWORD M = IOCTL_MIX_MESSAGE;
     const std::vector<std::pair<std::function<MMRESULT()>, Expected>> rows = {
-        {[&] { return waveOutPrepareHeader(out, &header, hdr); }, {W, 1, WODM_PREPARE, kStreamInstance, at(&header), hdr}},
+        {[&] { return waveOutPrepareHeader(out, &header, hdr); },
+         {W, 1, WODM_PREPARE, kStreamInstance, at(&header), hdr}},
         {[&] { return waveOutWrite(out, &header, hdr); }, {W, 1, WODM_WRITE, kStreamInstance, at(&header), hdr}},
         {[&] { return waveOutPause(out); }, {W, 1, WODM_PAUSE, kStreamInstance, 0, 0}},
         {[&] { return waveOutRestart(out); }, {W, 1, WODM_RESTART, kStreamInstance, 0, 0}},
@@ -258,7 +259,8 @@ TEST_F(ClientCalls, EachCallDeliversExactlyItsFrame) {
          {W, 1, WODM_GETDEVCAPS, 0, at(&outCaps), sizeof outCaps}},
         {[&] { return waveOutUnprepareHeader(out, &header, hdr); },
          {W, 1, WODM_UNPREPARE, kStreamInstance, at(&header), hdr}},
-        {[&] { return waveInPrepareHeader(in, &header, hdr); }, {W, 2, WIDM_PREPARE, kStreamInstance, at(&header), hdr}},
+        {[&] { return waveInPrepareHeader(in, &header, hdr); },
+         {W, 2, WIDM_PREPARE, kStreamInstance, at(&header), hdr}},
         {[&] { return waveInAddBuffer(in, &header, hdr); }, {W, 2, WIDM_ADDBUFFER, kStreamInstance, at(&header), hdr}},
         {[&] { return waveInStart(in); }, {W, 2, WIDM_START, kStreamInstance, 0, 0}},
         {[&] { return waveInStop(in); }, {W, 2, WIDM_STOP, kStreamInstance, 0, 0}},
