@@ -78,7 +78,7 @@ BOOL UnmapContiguous(LPVOID address, bool commonBuffer, const char* caller) {
 LPVOID AllocPhysMem(DWORD size, DWORD protect, DWORD alignmentMask, DWORD /*flags*/, PULONG physicalAddress) {
     if (allocPhysFailure.Hit() || size == 0 || !physicalAddress) return nullptr;
     const uint64_t alignment = uint64_t{alignmentMask} + 1;
-    if ((alignment & (alignment - 1)) != 0 || alignment > 0x80000000u) return nullptr;
+    if ((alignment & (alignment - 1)) != 0) return nullptr;
     DWORD physical;
     const bool writable = (protect & 0xFF) != PAGE_READONLY;
     LPVOID view = MapContiguous(size, static_cast<DWORD>(alignment), writable, false, &physical);
