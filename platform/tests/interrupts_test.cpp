@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -256,6 +257,32 @@ TEST_F(InterruptLine, TheBoardWaitsUntilTheInterruptThreadIsDone) {
     EXPECT_FALSE(test.board.WaitInterruptsServiced(TestBoard::kIrq, 50));
     InterruptDisable(kSysIntr);
     EXPECT_TRUE(test.board.WaitInterruptsServiced(TestBoard::kIrq, 50));
+    FreeIntChainHandler(handler);
+}
+
+// The device raises its line from inside a register write, holding the
+// board's lock, while the interrupt thread's InterruptDone runs the handler,
+// which reads the board: neither may wait for the other.
+TEST_F(InterruptLine, ARaiseInsideARegisterWriteAndInterruptDoneNeverWaitForEachOther) {
+    HANDLE handler = InstallHandler();
+    ASSERT_TRUE(InterruptInitialize(kSysIntr, event, nullptr, 0));
+    std::atomic<bool> stop{false};
+    auto work = std::async(std::launch::async, [&] {
+        std::thread ist([&] {
+            while (!stop) {
+                if (WaitForSingleObject(event, 10) == WAIT_OBJECT_0) InterruptDone(kSysIntr);
+            }
+        });
+        for (int i = 0; i < 20000; ++i) Device(kGis, (i & 1) == 0);
+        stop = true;
+        ist.join();
+    });
+    if (work.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the line and InterruptDone deadlocked";
+        std::_Exit(1);
+    }
+    EXPECT_GT(platform::SysIntrSignals(kSysIntr), 0u);
+    InterruptDisable(kSysIntr);
     FreeIntChainHandler(handler);
 }
 
