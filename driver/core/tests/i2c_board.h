@@ -26,11 +26,12 @@ public:
         SetMmioBase(static_cast<PUCHAR>(mapping_));
         buses_ = board_.Find<sim::i2c::I2CBuses>();
         EXPECT_NE(buses_, nullptr);
-        // The controller's 5 ms waits pass quickly; the tick count still counts them.
-        platform::SetClockSpeedup(10);
+        // The controller's 5 ms waits pass at once on the board's clock, and
+        // the tick count counts exactly them, however loaded the machine is.
+        platform::SetBoardTimeMode(true);
     }
     ~I2CBoard() {
-        platform::SetClockSpeedup(1);
+        platform::SetBoardTimeMode(false);
         SetMmioBase(nullptr);
         if (mapping_) MmUnmapIoSpace(mapping_, sim::Board::kWindowSize);
     }

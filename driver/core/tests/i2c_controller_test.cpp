@@ -68,8 +68,7 @@ TEST_F(HwI2CTest, StuckControllerFailsWithinItsWaitAndIsReset) {
     EXPECT_EQ(HwI2CReadByte(0xA0, 0x10), 0);
     const DWORD elapsed = GetTickCount() - before;
     // The first wait fails after five 5 ms sleeps; the waits after it are skipped.
-    EXPECT_GE(elapsed, 25u);
-    EXPECT_LT(elapsed, 100u);
+    EXPECT_EQ(elapsed, 25u);
     EXPECT_EQ(board.Controller().ResetPulses(), 1u);
     board.Controller().SetStuck(false);
     EXPECT_EQ(HwI2CReadByte(0xA0, 0x10), contents[0x10]);
@@ -82,8 +81,7 @@ TEST_F(HwI2CTest, StuckControllerCostsABlockReadThreeWaitsNotOnePerByte) {
     const DWORD before = GetTickCount();
     HwI2CReadBlock(0xA0, 0, 256, buffer.data());
     const DWORD elapsed = GetTickCount() - before;
-    EXPECT_GE(elapsed, 75u);  // addressing, first byte, stop
-    EXPECT_LT(elapsed, 300u);  // one wait per byte would be 12.8 s
+    EXPECT_EQ(elapsed, 75u);  // addressing, first byte, stop; one wait per byte would be 12.8 s
     EXPECT_EQ(board.Controller().ResetPulses(), 1u);
 }
 
