@@ -125,7 +125,8 @@ void AdvanceTickCount(DWORD milliseconds);
 // microseconds move it N / 1000 ms) and through Sleep(n), which moves it n ms
 // and returns at once. Off (the default) the real-time clock with its
 // speed-up serves as described at the top. Switching keeps the tick count
-// continuous. Wait timeouts stay on the real-time clock.
+// continuous; AdvanceBoardTime does nothing while the mode is off. Wait
+// timeouts stay on the real-time clock.
 void SetBoardTimeMode(bool on);
 bool BoardTimeMode();
 void AdvanceBoardTime(uint64_t microseconds);

@@ -210,7 +210,8 @@ void Board::DecodeWindow(std::string name, DWORD base, DWORD size, RegionRead re
 
 void Board::DecodeWindow(DWORD base, RegisterWindow& window) {
     DecodeWindow(
-        window.Name(), base, window.Size(), [&window](DWORD offset, unsigned width) { return window.Read(offset, width); },
+        window.Name(), base, window.Size(),
+        [&window](DWORD offset, unsigned width) { return window.Read(offset, width); },
         [&window](DWORD offset, unsigned width, DWORD value) { window.Write(offset, width, value); });
 }
 
@@ -222,7 +223,9 @@ const Board::DecodedWindow* Board::ModelWindowAt(DWORD physical) const {
 
 void Board::SetInterruptLine(DWORD irq, bool asserted) { platform::SetInterruptLine(irq, asserted); }
 
-bool Board::WaitInterruptsServiced(DWORD irq, DWORD timeoutMs) { return platform::WaitInterruptsServiced(irq, timeoutMs); }
+bool Board::WaitInterruptsServiced(DWORD irq, DWORD timeoutMs) {
+    return platform::WaitInterruptsServiced(irq, timeoutMs);
+}
 
 DWORD Board::MmioRead(DWORD physical, unsigned width) {
     std::lock_guard guard(lock_);
@@ -239,7 +242,8 @@ void Board::MmioWrite(DWORD physical, unsigned width, DWORD value) {
     std::lock_guard guard(lock_);
     DWORD offset;
     if (RegisterWindow* window = WindowAt(physical, &offset)) return window->Write(offset, width, value);
-    if (const DecodedWindow* window = ModelWindowAt(physical)) return window->write(physical - window->base, width, value);
+    if (const DecodedWindow* window = ModelWindowAt(physical))
+        return window->write(physical - window->base, width, value);
     char text[96];
     std::snprintf(text, sizeof text, "register write at physical 0x%08X: nothing decodes it", physical);
     platform::ReportFault(text);

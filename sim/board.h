@@ -140,7 +140,8 @@ public:
     // may run an interrupt handler at once, on this thread.
     void SetInterruptLine(DWORD irq, bool asserted);
     // Waits (real time, bounded) until the interrupt thread has answered
-    // every SysIntr the line signalled with its InterruptDone.
+    // every SysIntr the line signalled with its InterruptDone. Call it without
+    // holding Lock(): the interrupt thread reads the board while it serves.
     bool WaitInterruptsServiced(DWORD irq, DWORD timeoutMs = 5000);
 
     // Models (attached while the board is being set up, before threads run).

@@ -78,9 +78,10 @@ BOOL UnmapContiguous(LPVOID address, bool commonBuffer, const char* caller) {
 LPVOID AllocPhysMem(DWORD size, DWORD protect, DWORD alignmentMask, DWORD /*flags*/, PULONG physicalAddress) {
     if (allocPhysFailure.Hit() || size == 0 || !physicalAddress) return nullptr;
     const uint64_t alignment = uint64_t{alignmentMask} + 1;
-    if ((alignment & (alignment - 1)) != 0 || alignment > 0x80000000u) return nullptr;
+    if ((alignment & (alignment - 1)) != 0) return nullptr;
     DWORD physical;
-    LPVOID view = MapContiguous(size, static_cast<DWORD>(alignment), (protect & 0xFF) != PAGE_READONLY, false, &physical);
+    const bool writable = (protect & 0xFF) != PAGE_READONLY;
+    LPVOID view = MapContiguous(size, static_cast<DWORD>(alignment), writable, false, &physical);
     if (view) *physicalAddress = physical;
     return view;
 }
@@ -130,7 +131,8 @@ size_t LivePhysicalAllocations() {
     AddressSpace& space = AddressSpace::Get();
     std::shared_lock guard(space.lock);
     size_t count = 0;
-    for (const auto& [base, reservation] : space.reservations) count += reservation.physicalAllocation && !reservation.commonBuffer;
+    for (const auto& [base, reservation] : space.reservations)
+        count += reservation.physicalAllocation && !reservation.commonBuffer;
     return count;
 }
 

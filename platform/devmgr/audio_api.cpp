@@ -92,7 +92,8 @@ MMRESULT Open(HANDLE* out, bool output, UINT deviceId, LPCWAVEFORMATEX format, D
     if (!format || (!query && !out)) return MMSYSERR_INVALPARAM;
     auto stream = std::make_unique<StreamHandle>(StreamHandle{output, deviceId});
     const uintptr_t handle = NewHandle();
-    stream->desc = WAVEOPENDESC{reinterpret_cast<HWAVE>(handle), const_cast<LPWAVEFORMATEX>(format), callback, instance};
+    stream->desc =
+        WAVEOPENDESC{reinterpret_cast<HWAVE>(handle), const_cast<LPWAVEFORMATEX>(format), callback, instance};
     const MMRESULT result = SendWave(deviceId, output ? WODM_OPEN : WIDM_OPEN,
                                      reinterpret_cast<DWORD_PTR>(&stream->instance),
                                      reinterpret_cast<DWORD_PTR>(&stream->desc), flags);
