@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <stdexcept>
 
 #include "audio/regs/controller_regs.h"
 #include "platform/ddk.h"
@@ -45,6 +46,8 @@ ResponseFault ResponseFault::ForVerb(Kind kind, WORD verb12, DWORD lateUs) {
 
 HdaController::HdaController(Board& board, ControllerConfig config)
     : board_(board), config_(std::move(config)), table_([this] { return Now(); }) {
+    if (Descriptors() > StreamDescriptors::kMaxDescriptors)
+        throw std::invalid_argument("an HD Audio controller has at most 30 stream descriptors");
     streamRun_.resize(Descriptors());
     streamReset_.resize(Descriptors());
     BuildPci(board);
@@ -200,11 +203,13 @@ void HdaController::BuildStreamRegisters(unsigned n) {
 }
 
 DWORD HdaController::Read(DWORD offset, unsigned width) {
+    std::lock_guard guard(board_.Lock());
     CatchUp();
     return table_.Read(offset, width);
 }
 
 void HdaController::Write(DWORD offset, unsigned width, DWORD value) {
+    std::lock_guard guard(board_.Lock());
     CatchUp();
     if (!crst_.effective && offset != GCTL::kOffset) {
         char text[96];
