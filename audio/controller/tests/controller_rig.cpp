@@ -1,0 +1,48 @@
+#include "audio/controller/tests/controller_rig.h"
+
+#include "platform/memory.h"
+
+sim::hda::CodecModel AnsweringCodec() {
+    sim::hda::CodecModel model = sim::hda::IdentityCodec(0x11060397, 0x00100100, 1);
+    for (sim::hda::NodeModel& node : model.nodes)
+        for (unsigned parameter = 0x10; parameter <= 0xFF; ++parameter)
+            node.parameters[static_cast<BYTE>(parameter)] = AnsweringCodecParameter(node.nid, static_cast<BYTE>(parameter));
+    return model;
+}
+
+DWORD AnsweringCodecParameter(BYTE nid, BYTE parameter) { return 0xA0000000u | DWORD{nid} << 16 | parameter * 0x11u; }
+
+ControllerRig::ControllerRig() : board_({.displayPresent = false}) {
+    platform::ResetRegistry();
+    platform::SetRegistryString(kActivePath, u"Key", kDeviceKey);
+}
+
+ControllerRig::~ControllerRig() {
+    controller_.reset();
+    key_.reset();
+}
+
+sim::hda::HdaController& ControllerRig::Add(sim::hda::ControllerConfig config, bool plugCodec) {
+    auto& hda = board_.Attach<sim::hda::HdaController>(board_, std::move(config));
+    if (plugCodec) hda.Codecs().Plug(0, AnsweringCodec());
+    controllers_.push_back(&hda);
+    return hda;
+}
+
+DWORD ControllerRig::Init() {
+    board_.Install();
+    mappingsBefore_ = platform::ReservationsOf(GetProcessId(GetCurrentProcess()));
+    key_ = std::make_unique<CDeviceRegKey>(kActivePath);
+    controller_ = std::make_unique<CHDController>();
+    return controller_->Init(key_.get());
+}
+
+size_t ControllerRig::MappingsLeft() const {
+    return platform::ReservationsOf(GetProcessId(GetCurrentProcess())) - mappingsBefore_;
+}
+
+std::vector<DWORD> ControllerRig::WritesAt(sim::hda::HdaController& hda, DWORD offset) {
+    std::vector<DWORD> values;
+    for (const auto& access : hda.Registers().WritesAt(offset)) values.push_back(access.value);
+    return values;
+}

@@ -1,0 +1,110 @@
+#include "sim/hda/codec_bus.h"
+
+#include "audio/regs/controller_regs.h"
+
+namespace sim::hda {
+namespace {
+
+constexpr WORD kGetParameter = 0xF00;
+constexpr WORD kGetPinControl = 0xF07;
+constexpr WORD kGetConfigDefault = 0xF1C;
+constexpr WORD kSetConfigDefaultByte0 = 0x71C;
+constexpr WORD kSetConfigDefaultByte3 = 0x71F;
+// The 4-bit converter-format verbs (set 0x2, get 0xA) keep their state
+// under the get verb's id.
+constexpr WORD kSetConverterFormat = 0x2;
+constexpr WORD kGetConverterFormat = 0xA;
+
+// Verbs whose top nibble is 7 (set) or F (get) carry a 12-bit id and 8-bit
+// payload; the others a 4-bit id and a 16-bit payload.
+bool IsTwelveBitVerb(DWORD verb) {
+    const DWORD top = verb >> 16;
+    return top == 0x7 || top == 0xF;
+}
+
+// Pin control as a pin can hold it: headphone drive, output and input
+// enables only where the pin capabilities offer them, and a reference
+// voltage only of a kind the pin can produce.
+DWORD SupportedPinControl(DWORD pinCaps, DWORD control) {
+    constexpr DWORD kHeadphoneEnable = 0x80, kOutEnable = 0x40, kInEnable = 0x20, kVrefField = 0x07;
+    DWORD kept = control & ~(kHeadphoneEnable | kOutEnable | kInEnable | kVrefField);
+    if ((control & kHeadphoneEnable) && (pinCaps & 0x08)) kept |= kHeadphoneEnable;
+    if ((control & kOutEnable) && (pinCaps & 0x10)) kept |= kOutEnable;
+    if ((control & kInEnable) && (pinCaps & 0x20)) kept |= kInEnable;
+    const DWORD vref = control & kVrefField;
+    if (pinCaps & (1u << (8 + vref))) kept |= vref;
+    return kept;
+}
+
+}  // namespace
+
+NodeModel* Codec::Node(BYTE nid) {
+    for (auto& node : model_.nodes)
+        if (node.nid == nid) return &node;
+    return nullptr;
+}
+
+DWORD Codec::SetVerb(NodeModel& node, WORD getVerb, DWORD payload) {
+    if (getVerb == kGetPinControl && model_.strict) {
+        auto caps = node.parameters.find(kPinCaps);
+        payload = SupportedPinControl(caps == node.parameters.end() ? 0 : caps->second, payload);
+    }
+    node.state[getVerb] = payload;
+    return 0;
+}
+
+DWORD Codec::Verb(BYTE nid, DWORD verb) {
+    NodeModel* node = Node(nid);
+    if (!node) return 0;
+    if (!IsTwelveBitVerb(verb)) {
+        const WORD id = static_cast<WORD>(verb >> 16);
+        const DWORD payload = verb & 0xFFFF;
+        if (id == kSetConverterFormat) return SetVerb(*node, kGetConverterFormat, payload);
+        if (id == kGetConverterFormat) return node->state[kGetConverterFormat];
+        return 0;
+    }
+    const WORD id = static_cast<WORD>(verb >> 8);
+    const DWORD payload = verb & 0xFF;
+    if (id == kGetParameter) {
+        auto found = node->parameters.find(static_cast<BYTE>(payload));
+        return found == node->parameters.end() ? 0 : found->second;
+    }
+    if (id >= kSetConfigDefaultByte0 && id <= kSetConfigDefaultByte3) {
+        const unsigned shift = 8 * (id - kSetConfigDefaultByte0);
+        DWORD& config = node->state[kGetConfigDefault];
+        config = (config & ~(0xFFu << shift)) | payload << shift;
+        return 0;
+    }
+    if ((id >> 8) == 0x7) return SetVerb(*node, static_cast<WORD>(0xF00 | (id & 0xFF)), payload);
+    auto found = node->state.find(id);
+    return found == node->state.end() ? 0 : found->second;
+}
+
+void CodecBus::Plug(BYTE address, CodecModel model) {
+    if (address < kAddresses) codecs_[address] = std::make_unique<Codec>(std::move(model));
+}
+
+Codec* CodecBus::At(BYTE address) { return address < kAddresses ? codecs_[address].get() : nullptr; }
+
+WORD CodecBus::PresentMask() const {
+    WORD mask = 0;
+    for (unsigned i = 0; i < kAddresses; ++i)
+        if (codecs_[i]) mask |= static_cast<WORD>(1u << i);
+    return mask;
+}
+
+std::optional<DWORD> CodecBus::Exchange(DWORD command) {
+    using ::hda::CorbCommand;
+    const BYTE address = static_cast<BYTE>(CorbCommand::CAD::Get(command));
+    const BYTE nid = static_cast<BYTE>(CorbCommand::NID::Get(command));
+    const DWORD verb = CorbCommand::VERB::Get(command);
+    Codec* codec = At(address);
+    if (!codec) return std::nullopt;
+    const DWORD response = codec->Verb(nid, verb);
+    const bool twelve = IsTwelveBitVerb(verb);
+    log_.push_back({address, nid, static_cast<WORD>(twelve ? verb >> 8 : verb >> 16),
+                    static_cast<WORD>(twelve ? verb & 0xFF : verb & 0xFFFF), response});
+    return response;
+}
+
+}  // namespace sim::hda
