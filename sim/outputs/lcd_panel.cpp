@@ -43,6 +43,16 @@ void PlaceOnPanel(PanelPicture& p, DWORD width, DWORD height) {
     p.nativeTiming = visibleW == width && visibleH == height;
     p.firstColumn = t.hTotal > t.hBlankEnd ? t.hTotal - t.hBlankEnd : 0;
     p.firstRow = t.vTotal > t.vBlankEnd ? t.vTotal - t.vBlankEnd : 0;
+    display::PipeTiming& v = p.panelTiming;
+    v = t;
+    v.hActive = v.hBlankStart = visibleW;
+    v.hBlankEnd = v.hTotal;
+    v.hSyncStart = t.hSyncStart + p.firstColumn;
+    v.hSyncEnd = t.hSyncEnd + p.firstColumn;
+    v.vActive = v.vBlankStart = visibleH;
+    v.vBlankEnd = v.vTotal;
+    v.vSyncStart = t.vSyncStart + p.firstRow;
+    v.vSyncEnd = t.vSyncEnd + p.firstRow;
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ struct PanelWiring {
 struct PanelPicture {
     unsigned pipe = 0;
     display::PipeTiming timing{};  // what the pipe sends
+    // The same as the panel takes it: its visible area is the active one, so
+    // a centred mode's timing reads as the panel's own.
+    display::PipeTiming panelTiming{};
     double pixelClockHz = 0;
     bool nativeTiming = false;     // the visible area is the panel's size
     DWORD firstColumn = 0;         // where the pipe's active area starts on the panel

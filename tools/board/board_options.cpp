@@ -22,11 +22,14 @@ const char BoardUsage[] =
     "                  crt=FILE.bin  the analog monitor with that EDID\n"
     "                  crt=none      no analog monitor (also plain none);\n"
     "                                default a built-in 1024x768 \"BOARD CRT\"\n"
+    "                  lcd=ROW       a flat panel of that panel-table row (0 to\n"
+    "                                21) on a mobile board; none by default\n"
     "  --mode WxHxBPP  start mode, e.g. 1024x768x16 (60 Hz); default: the\n"
     "                  driver's own choice\n"
     "  --reg FILE      a registry fragment (.reg text) loaded before the start;\n"
     "                  may be given more than once\n"
-    "  --out DIR       folder for the pictures, e.g. DIR/crt1.png (default shots)\n"
+    "  --out DIR       folder for the pictures, e.g. DIR/crt1.png, DIR/lcd1.png\n"
+    "                  (default shots)\n"
     "  --help          this text\n";
 
 namespace {
@@ -59,6 +62,14 @@ bool ParseCrtMonitor(const std::string& value, BoardOptions* options) {
     if (value.empty()) return false;
     options->crt.kind = value == "none" ? MonitorChoice::None : MonitorChoice::File;
     options->crt.edidFile = value == "none" ? "" : value;
+    return true;
+}
+
+bool ParseLcdPanel(const std::string& value, BoardOptions* options) {
+    if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos) return false;
+    const DWORD row = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
+    if (row >= BOARD_PANEL_ROWS) return false;
+    options->lcdRow = row;
     return true;
 }
 
@@ -99,6 +110,7 @@ bool TakesValue(const std::string& arg) {
 
 const MonitorKind MonitorKinds[] = {
     {"crt", "crt=FILE.bin|none", ParseCrtMonitor},
+    {"lcd", "lcd=ROW (a panel-table row, 0 to 21)", ParseLcdPanel},
 };
 const size_t MonitorKindCount = std::size(MonitorKinds);
 
