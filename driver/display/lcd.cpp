@@ -13,6 +13,7 @@
 #include "driver/display/mode_table.h"
 #include "driver/display/output_kinds.h"
 #include "driver/display/panel_scaler.h"
+#include "driver/display/pipe_depth.h"
 #include "driver/display/pll.h"
 #include "driver/display/vga_defaults.h"
 #include "platform/debug.h"
@@ -260,9 +261,8 @@ void ProgramIGA1(DWORD mask, const LcdDeviceInfo& r, const PipeGeometry& g, cons
         SetTiming(p, 1);
     }
     SetPipeLayout(g, 1, shrink);
-    static constexpr BYTE DEPTH[] = {outputs::SR15_DEPTH_8, outputs::SR15_DEPTH_16, outputs::SR15_DEPTH_32};
-    if (g.bpp == 8 || g.bpp == 16 || g.bpp == 32)
-        WriteRegMask(outputs::SR15, DEPTH[g.bpp == 8 ? 0 : g.bpp == 16 ? 1 : 2], outputs::SR15_DEPTH_MASK);
+    if (const PipeDepthBits* depth = PipeDepthOf(g.bpp))
+        WriteRegMask(outputs::SR15, depth->iga1, outputs::SR15_DEPTH_MASK);
     SetPanelClock(panel, g, 1);
     LockCRTC();
     if (shrink) StartShrink(mask, 1);
@@ -272,12 +272,9 @@ void ProgramIGA2(DWORD mask, const LcdDeviceInfo& r, const PipeGeometry& g, cons
                  const TimingWords& m, bool shrink) {
     const TimingWords p = WordsOf(panel);
     SetPipeLayout(g, 2, shrink);
-    if (g.bpp == 8) {
-        WriteRegMask(outputs::CR67, outputs::CR67_DEPTH_8, outputs::CR67_DEPTH_MASK);
-        LoadDefaultPalette();
-    } else if (g.bpp == 16 || g.bpp == 32) {
-        WriteRegMask(outputs::CR67, g.bpp == 16 ? outputs::CR67_DEPTH_16 : outputs::CR67_DEPTH_32,
-                     outputs::CR67_DEPTH_MASK);
+    if (const PipeDepthBits* depth = PipeDepthOf(g.bpp)) {
+        WriteRegMask(outputs::CR67, depth->iga2, outputs::CR67_DEPTH_MASK);
+        if (g.bpp == 8) LoadDefaultPalette();
     }
     if (shrink) {
         WriteRegMask(outputs::CR79, 0, CR79_FACTORS_ON);
@@ -307,7 +304,6 @@ void InitLvds() {
     if (!IsMobile) return;
     static const char16_t* const LVDS1[] = {u"Lvds1TD0", u"Lvds1TD1", u"Lvds1TD2", u"Lvds1TD3", u"Lvds1TD4"};
     static const char16_t* const LVDS2[] = {u"Lvds2TD0", u"Lvds2TD1", u"Lvds2TD2", u"Lvds2TD3", u"Lvds2TD4"};
-    ReadDriverDword(u"SupportTTLPanel");
     const DelayRegistry lvds1 = ReadDelays(u"Lvds1UseRegTD", LVDS1, 5);
     const DelayRegistry lvds2 = ReadDelays(u"Lvds2UseRegTD", LVDS2, 5);
 

@@ -105,7 +105,8 @@ bool LcdPanel::Lit() const {
             if (wiring_.lt10PadGroup == 0x2 && Set(board_, CRD3, CRD3_DVP1_OFF)) return false;
             return lt10_->Get(lt10::POWER) == lt10::POWER_ON;
         case PanelPath::IntegratedPort:
-            if (wiring_.integratedPort == 0) return !Set(board_, CR91, CR91_LVDS_OFF) && Set(board_, CR6A, CR6A_LVDS_ON);
+            if (wiring_.integratedPort == 0)
+                return !Set(board_, CR91, CR91_LVDS_OFF) && Set(board_, CR6A, CR6A_LVDS_ON);
             return !Set(board_, CRD3, CRD3_PORT_A_OFF) && Set(board_, CRD4, CRD4_PORT_A_ON);
     }
     return false;

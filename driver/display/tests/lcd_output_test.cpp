@@ -168,6 +168,116 @@ TEST_P(PanelTiming, PanelIsDrivenAtItsNativeTimingAndShowsTheDesktop) {
 INSTANTIATE_TEST_SUITE_P(Lcd, PanelTiming, ::testing::ValuesIn(TimingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every panel of the table on the chips' own panel paths: driven at its
+// native timing, the desktop of 640x480 centred in it (the 640x240 panel
+// shows its own mode). Native timings that are VESA DMT ones are given as
+// `edid-decode --dmt` prints them (total, sync start, sync end); the others
+// are the mode table's own rows. Dual-channel panels are not offered on the
+// integrated ports of chips whose ChipCaps has 0x80.
+struct NativeTiming {
+    DWORD hTotal, hSyncStart, hSyncEnd, vTotal, vSyncStart, vSyncEnd;
+};
+std::optional<NativeTiming> DmtOf(DWORD width, DWORD height) {
+    struct Dmt {
+        DWORD width, height;
+        NativeTiming t;
+    };
+    static const Dmt DMTS[] = {
+        {640, 480, {800, 656, 752, 525, 490, 492}},          // 0x04
+        {800, 600, {1056, 840, 968, 628, 601, 605}},         // 0x09
+        {1024, 768, {1344, 1048, 1184, 806, 771, 777}},      // 0x10
+        {1280, 768, {1664, 1344, 1472, 798, 771, 778}},      // 0x17
+        {1280, 800, {1680, 1352, 1480, 831, 803, 809}},      // 0x1c
+        {1280, 1024, {1688, 1328, 1440, 1066, 1025, 1028}},  // 0x23
+        {1360, 768, {1792, 1424, 1536, 795, 771, 777}},      // 0x27
+        {1400, 1050, {1864, 1488, 1632, 1089, 1053, 1057}},  // 0x2a
+        {1440, 900, {1904, 1520, 1672, 934, 903, 909}},      // 0x2f
+        {1600, 1200, {2160, 1664, 1856, 1250, 1201, 1204}},  // 0x33
+    };
+    for (const Dmt& d : DMTS)
+        if (d.width == width && d.height == height) return d.t;
+    return std::nullopt;
+}
+
+// The Part's table: width, height, dual channel.
+struct PanelSpec {
+    DWORD width, height;
+    bool dual;
+};
+constexpr PanelSpec PANELS[PANEL_TABLE_ROWS] = {
+    {640, 480, false},   {800, 600, false},   {1024, 768, false}, {1280, 768, false}, {1280, 1024, true},
+    {1400, 1050, true},  {1600, 1200, true},  {1280, 800, false}, {800, 480, false},  {1024, 768, true},
+    {1024, 768, false},  {1024, 768, true},   {1280, 768, false}, {1280, 1024, true}, {1400, 1050, true},
+    {1600, 1200, true},  {1360, 768, false},  {1368, 768, false}, {640, 240, false},  {1440, 900, true},
+    {1440, 900, true},   {1024, 600, false},
+};
+
+struct RowCase {
+    std::string name;
+    WORD chip;
+    PanelWiring wiring;
+    DWORD row;
+};
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<RowCase> RowCases() {
+    struct Chip {
+        const char* name;
+        WORD id;
+        PanelWiring wiring;
+    };
+    const Chip chips[] = {{"RK50", CHIP_RK50, ChipsetLvds},
+                          {"RK70", CHIP_RK70, Integrated(0)},
+                          {"RK80", CHIP_RK80, Integrated(0)},
+                          {"RK10Lt10", CHIP_RK10, Lt10On(0x31, 0x1)}};
+    std::vector<RowCase> cases;
+    for (const Chip& chip : chips)
+        for (DWORD row = 0; row < PANEL_TABLE_ROWS; ++row)
+            cases.push_back({std::string(chip.name) + "Row" + std::to_string(row), chip.id, chip.wiring, row});
+    return cases;
+}
+
+class PanelRows : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(PanelRows, EachPanelRunsAtItsNativeTimingWithTheDesktopCentred) {
+    const RowCase& c = GetParam();
+    const PanelSpec& spec = PANELS[c.row];
+    const bool small = spec.height < 480;
+    PanelBoard board(c.chip, c.row, small ? PanelTable[c.row].nativeModeRow : ROW_640x480x16);
+    LcdPanel& panel = board.Attach(spec.width, spec.height, c.wiring);
+    ASSERT_NE(board.Start(), nullptr);
+
+    const bool offered = !(spec.dual && c.wiring.path == PanelPath::IntegratedPort && (ChipCaps & 0x80));
+    const std::optional<sim::outputs::PanelPicture> received = panel.Received();
+    ASSERT_EQ(received.has_value(), offered);
+    if (!offered) return;
+    EXPECT_TRUE(received->nativeTiming);
+    const sim::display::PipeTiming& t = received->panelTiming;
+    EXPECT_EQ(t.hActive, spec.width);
+    EXPECT_EQ(t.vActive, spec.height);
+    NativeTiming expected{};
+    if (const auto dmt = DmtOf(spec.width, spec.height)) {
+        expected = *dmt;
+    } else {
+        const ModeTimingRow& r = ModeTimingTable[PanelTable[c.row].nativeModeRow];
+        expected = {Low16(r.hTotalActive), Low16(r.hSync), Low16(r.hSync) + High16(r.hSync),
+                    Low16(r.vTotalActive), Low16(r.vSync), Low16(r.vSync) + High16(r.vSync)};
+    }
+    EXPECT_EQ(t.hTotal, expected.hTotal);
+    EXPECT_EQ(t.hSyncStart, expected.hSyncStart);
+    EXPECT_EQ(t.hSyncEnd, expected.hSyncEnd);
+    EXPECT_EQ(t.vTotal, expected.vTotal);
+    EXPECT_EQ(t.vSyncStart, expected.vSyncStart);
+    EXPECT_EQ(t.vSyncEnd, expected.vSyncEnd);
+    const DWORD mode = small ? spec.width : 640;
+    const DWORD modeHeight = small ? spec.height : 480;
+    EXPECT_EQ(received->firstColumn, (spec.width - mode) - (spec.width - mode) / 2);
+    EXPECT_EQ(received->firstRow, (spec.height - modeHeight) - (spec.height - modeHeight) / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lcd, PanelRows, ::testing::ValuesIn(RowCases()),
+                         [](const auto& info) { return info.param.name; });
+
 DWORD SupportedThroughTheUtility() {
     const DWORD request[2] = {DetectSupportedDevicesRequest, 0};
     DWORD answer = 0;
@@ -410,7 +520,10 @@ const SwitchCase SwitchCases[] = {
     {"Lt10OnIga2", CHIP_RK70, Lt10On(0x31), {}, IGA2},
     {"IntegratedOnIga2", CHIP_RK70, Integrated(0), {}, IGA2},
     // Two panels on a chip with the upscaler: the first goes on IGA1.
-    {"IntegratedOnIga1", CHIP_RK80, Integrated(0), {{u"SupportDualLVDS", 1}, {u"LCD2PanelSizeIndex", 2}, {u"DisplayDevice", 0x202}},
+    {"IntegratedOnIga1",
+     CHIP_RK80,
+     Integrated(0),
+     {{u"SupportDualLVDS", 1}, {u"LCD2PanelSizeIndex", 2}, {u"DisplayDevice", 0x202}},
      IGA1},
 };
 
@@ -562,7 +675,8 @@ TEST(SkewEscape, SetMasksTheLt10WordAndSkipsTheAbsentMarker) {
     set[11] = SKEW_ABSENT;
     ASSERT_EQ(SkewEscape(device, set, &size, sizeof size), 1);
     for (size_t i = writes; i < panel.Lt10()->Accesses().size(); ++i)
-        EXPECT_FALSE(panel.Lt10()->Accesses()[i].write) << "register 0x" << std::hex << int(panel.Lt10()->Accesses()[i].reg);
+        EXPECT_FALSE(panel.Lt10()->Accesses()[i].write)
+            << "register 0x" << std::hex << int(panel.Lt10()->Accesses()[i].reg);
 }
 
 }  // namespace
