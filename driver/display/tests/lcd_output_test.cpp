@@ -429,12 +429,12 @@ TEST(LcdDrive, AnLt10OnAChipWithoutPatchesIsNotPatched) {
     PanelBoard board(CHIP_RK10, 2, ROW_1024x768x16);
     LcdPanel& panel = board.Attach(1024, 768, Lt10On(0x31));
     ASSERT_NE(board.Start(), nullptr);
-    // Nothing but the start-up script, the enable and the skew read-back
-    // touched the skew register 0x09: the script's value stays.
-    for (const auto& access : panel.Lt10()->Accesses())
-        if (access.write && access.reg == 0x09) {
-            EXPECT_EQ(access.value, 0xA0);
-        }
+    // RK10 has no patch list: the skew register 0x09 is written once, by the
+    // start-up script; a patch would write it again.
+    int writes = 0;
+    for (const auto& access : panel.Lt10()->Accesses()) writes += access.write && access.reg == 0x09;
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(panel.Lt10()->Get(0x09), 0xA0);
 }
 
 // The delays as the board decodes them, from the default set or the registry.
