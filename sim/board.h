@@ -158,6 +158,13 @@ public:
             if (auto* found = dynamic_cast<T*>(model.get())) return found;
         return nullptr;
     }
+    template <class T>
+    std::vector<T*> FindAll() {
+        std::vector<T*> all;
+        for (auto& model : models_)
+            if (auto* found = dynamic_cast<T*>(model.get())) all.push_back(found);
+        return all;
+    }
 
     // platform::Hardware
     bool PciConfigRead(DWORD bus, DWORD device, DWORD function, DWORD offset, unsigned width,

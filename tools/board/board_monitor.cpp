@@ -4,10 +4,15 @@
 #include <iterator>
 #include <vector>
 
+#include "driver/display/lcd.h"
 #include "sim/outputs/crt_monitor.h"
+#include "sim/outputs/lcd_panel.h"
 #include "tools/board/default_edid.h"
 
 namespace {
+
+// Chips with the integrated LVDS/DVP panel ports carry the panel there.
+constexpr const char* PANEL_PORT_CHIPS[] = {"RK20", "RK30", "RK60", "RK70", "RK80"};
 
 // 128 segments of 256 bytes: the most an E-DDC segment pointer reaches.
 constexpr size_t MAX_EDID_BYTES = 128 * 256;
@@ -39,4 +44,13 @@ bool AttachCrtMonitor(sim::Board& board, const MonitorChoice& choice, std::strin
     }
     board.Attach<sim::outputs::CrtMonitor>(board, CRT_DDC_PORT, std::move(edid));
     return true;
+}
+
+void AttachLcdPanel(sim::Board& board, const BoardOptions& options) {
+    if (!options.lcdRow) return;
+    sim::outputs::PanelWiring wiring;
+    for (const char* chip : PANEL_PORT_CHIPS)
+        if (board.Chip().name == std::string(chip)) wiring.path = sim::outputs::PanelPath::IntegratedPort;
+    const PanelTableRow& row = PanelTable[*options.lcdRow];
+    board.Attach<sim::outputs::LcdPanel>(board, row.width, row.height, wiring);
 }

@@ -1,4 +1,5 @@
-// The analog monitor the board program plugs into the chipset DAC.
+// The monitors the board program plugs in: the analog monitor on the chipset
+// DAC and the flat panel on the board's panel path.
 #pragma once
 
 #include <string>
@@ -15,3 +16,8 @@ constexpr BYTE CRT_DDC_PORT = 0x26;
 // file); nothing for None. False with the reason in *error when the file
 // cannot be read or is empty or larger than an EDID can be.
 bool AttachCrtMonitor(sim::Board& board, const MonitorChoice& choice, std::string* error);
+
+// Attaches a panel of the chosen panel-table row, when one was chosen, where
+// the board wires its panel: the integrated panel ports on the chips that
+// have them, else the chipset's LVDS.
+void AttachLcdPanel(sim::Board& board, const BoardOptions& options);

@@ -19,6 +19,18 @@
 
 namespace {
 
+// A board with a panel is a mobile one that names its panel's row; the mode
+// set switches the panel on, beside the CRT when its monitor is there, unless
+// a fragment chose the outputs.
+void SetPanelRegistry(const BoardOptions& options) {
+    if (!options.lcdRow) return;
+    platform::SetRegistryDword(DriverKey, u"IsMobile", 1);
+    platform::SetRegistryDword(DriverKey, u"LCD1PanelSizeIndex", *options.lcdRow);
+    if (platform::GetRegistryDword(DriverKey, u"DisplayDevice")) return;
+    const DWORD crt = options.crt.kind == MonitorChoice::None ? 0 : 0x01;
+    platform::SetRegistryDword(DriverKey, u"DisplayDevice", 0x02 | crt);
+}
+
 // What the board maker's registry holds before the driver starts: the
 // fragments given, the driver's own key (where the driver keeps what it
 // learns, such as the monitors' names) and the start mode asked for.
@@ -34,6 +46,7 @@ bool PrepareRegistry(const BoardOptions& options) {
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, DriverKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
         ERROR_SUCCESS)
         RegCloseKey(key);
+    SetPanelRegistry(options);
     if (!options.mode) return true;
     const ModeChoice& mode = *options.mode;
     const std::optional<DWORD> row = StartModeRow(mode);
@@ -101,6 +114,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "board: %s\n", error.c_str());
         return 1;
     }
+    AttachLcdPanel(*board, *options);
     PrintBoard(stdout, *board);
 
     // The driver's start-up traces, so that its report line shows.

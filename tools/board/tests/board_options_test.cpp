@@ -27,8 +27,7 @@ const AcceptedCase AcceptedCases[] = {
     {"Mode", {"--mode", "1024x768x16", "--out", "x/"}, MonitorChoice::BuiltIn, "", 1024, 768, 16, "x/"},
     // Decimal even with leading zeros: "0640" is not octal.
     {"ModeLeadingZeros", {"--mode", "0640x0480x08"}, MonitorChoice::BuiltIn, "", 640, 480, 8, "shots"},
-    {"LastMonitorWins", {"--monitor", "none", "--monitor", "crt=b.bin"}, MonitorChoice::File, "b.bin", 0, 0, 0,
-     "shots"},
+    {"CrtNone", {"--monitor", "crt=none"}, MonitorChoice::None, "", 0, 0, 0, "shots"},
 };
 
 class AcceptedOptions : public ::testing::TestWithParam<AcceptedCase> {};
@@ -52,6 +51,17 @@ TEST_P(AcceptedOptions, GiveTheMonitorModeAndFolder) {
 INSTANTIATE_TEST_SUITE_P(BoardCommandLine, AcceptedOptions, ::testing::ValuesIn(AcceptedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A panel is attached beside the CRT's monitor, each once.
+TEST(BoardCommandLine, APanelBesideTheCrt) {
+    std::string error;
+    const auto options = ParseBoardOptions({"--monitor", "lcd=21", "--monitor", "crt=none"}, &error);
+    ASSERT_TRUE(options.has_value()) << error;
+    ASSERT_TRUE(options->lcdRow.has_value());
+    EXPECT_EQ(*options->lcdRow, 21u);
+    EXPECT_EQ(options->crt.kind, MonitorChoice::None);
+    EXPECT_FALSE(ParseBoardOptions({}, &error)->lcdRow.has_value());
+}
+
 struct RefusedCase {
     const char* name;
     std::vector<std::string> args;
@@ -67,7 +77,15 @@ const RefusedCase RefusedCases[] = {
     {"ModeFourFields", {"--mode", "1024x768x16x60"}, "--mode takes"},
     {"ModeHugeNumber", {"--mode", "99999999999x768x16"}, "--mode takes"},
     {"MonitorWithoutFile", {"--monitor", "crt="}, "--monitor takes"},
-    {"MonitorOtherKind", {"--monitor", "lcd=a.bin"}, "--monitor takes"},
+    {"MonitorOtherKind", {"--monitor", "tv=a.bin"}, "--monitor takes"},
+    {"PanelRowNotANumber", {"--monitor", "lcd=a.bin"}, "--monitor takes"},
+    {"PanelRowPastTheTable", {"--monitor", "lcd=22"}, "--monitor takes"},
+    {"PanelRowNegative", {"--monitor", "lcd=-1"}, "--monitor takes"},
+    {"TwoPanels", {"--monitor", "lcd=2", "--monitor", "lcd=3"}, "--monitor lcd is given twice"},
+    {"MonitorWithoutKind", {"--monitor", "=a.bin"}, "--monitor takes"},
+    // One monitor per output: a second one for the same output is refused,
+    // the plain "none" being the CRT's.
+    {"SameOutputTwice", {"--monitor", "none", "--monitor", "crt=b.bin"}, "--monitor crt is given twice"},
     {"MissingValue", {"--out"}, "--out needs a value"},
 };
 
