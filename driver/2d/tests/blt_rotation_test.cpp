@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "driver/2d/tests/blt_harness.h"
 #include "platform/gpe/pixel.h"
+#include "sim/direct_access/direct_windows.h"
 
 namespace {
 
@@ -45,7 +47,11 @@ TEST_P(RotatedDrawing, EngineDrawsTheTurnedRectangle) {
     GPESurf* p = board.Primary();
     BltHarness::Scramble(p, 9);
     BYTE* video = board.Board().VideoMemory();
+    // Memory as the chip stores it, not as the CPU sees it through the
+    // primary's window.
+    std::optional<sim::direct_access::HardwareView> stored(board.Board());
     const std::vector<BYTE> start(video, video + board.Board().Memory().VideoSize());
+    stored.reset();
     std::vector<BYTE> want = start;
     const TurnedSurface turned{p, rotation};
     auto pixel = [](const std::vector<BYTE>& m, size_t at) { return static_cast<DWORD>(m[at] | m[at + 1] << 8); };
@@ -64,9 +70,11 @@ TEST_P(RotatedDrawing, EngineDrawsTheTurnedRectangle) {
     BltHarness::Run(&board.Device(), Blit{.dst = p, .dstRect = to, .src = p, .srcRect = from});
     board.Engine()->Drain();
     EXPECT_EQ(board.Engine()->Executed().size(), 2u);
+    stored.emplace(board.Board());
     const auto diff = std::mismatch(want.begin(), want.end(), video);
     EXPECT_TRUE(diff.first == want.end()) << "first difference at video memory offset "
                                           << (diff.first - want.begin());
+    stored.reset();
 
     // The engine cannot copy an overlap within the turned surface: that copy
     // is the emulation's.
