@@ -9,33 +9,13 @@
 #include <vector>
 
 #include "driver/2d/tests/blt_harness.h"
+#include "driver/2d/tests/turned_surface.h"
 #include "platform/gpe/pixel.h"
 #include "sim/direct_access/direct_windows.h"
 
 namespace {
 
 using namespace blt_test;
-
-// Where logical pixel (x, y) of a surface lies in video memory when the
-// hardware keeps the surface turned by `rotation`.
-struct TurnedSurface {
-    const GPESurf* s;
-    DWORD rotation;
-
-    size_t Offset(LONG x, LONG y) const {
-        const LONG W = s->ScreenWidth(), H = s->ScreenHeight();
-        const size_t B = static_cast<size_t>(s->BytesPerPixel());
-        LONG px = x, py = y;
-        size_t pitch = static_cast<size_t>(s->Stride());
-        switch (rotation) {
-        case 1: px = H - 1 - y, py = x, pitch = static_cast<size_t>(s->Height()) * B; break;
-        case 2: px = W - 1 - x, py = H - 1 - y; break;
-        case 3: px = y, py = W - 1 - x, pitch = static_cast<size_t>(s->Height()) * B; break;
-        default: break;
-        }
-        return s->OffsetInVideoMemory() + static_cast<size_t>(py) * pitch + static_cast<size_t>(px) * B;
-    }
-};
 
 class RotatedDrawing : public ::testing::TestWithParam<DWORD> {};
 
