@@ -60,15 +60,18 @@ void LineBoundingRect(const GPELineParms* p) {
     const RECTL clip = ClipOf(p);
     auto cx = [&](LONG v) { return v < 0 ? 0 : v > clip.right ? clip.right : v; };
     auto cy = [&](LONG v) { return v < 0 ? 0 : v > clip.bottom ? clip.bottom : v; };
+    // The minor coordinate may round up to the full minor extent at the
+    // line's end, so an increasing side reaches one pixel past the extent,
+    // as a decreasing side does.
     const LONG x = p->xStart, y = p->yStart;
     switch (p->iDir) {
     case 0:
-    case 1: LineRefreshRect = RECTL{cx(x), cy(y), cx(x + dx), cy(y + dy)}; break;
+    case 1: LineRefreshRect = RECTL{cx(x), cy(y), cx(x + dx + 1), cy(y + dy + 1)}; break;
     case 2:
-    case 3: LineRefreshRect = RECTL{cx(x - dx - 1), cy(y), cx(x + 1), cy(y + dy)}; break;
+    case 3: LineRefreshRect = RECTL{cx(x - dx - 1), cy(y), cx(x + 1), cy(y + dy + 1)}; break;
     case 4:
     case 5: LineRefreshRect = RECTL{cx(x - dx - 1), cy(y - dy - 1), cx(x + 1), cy(y + 1)}; break;
-    default: LineRefreshRect = RECTL{cx(x), cy(y - dy - 1), cx(x + dx), cy(y + 1)}; break;
+    default: LineRefreshRect = RECTL{cx(x), cy(y - dy - 1), cx(x + dx + 1), cy(y + 1)}; break;
     }
 }
 
