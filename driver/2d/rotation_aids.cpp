@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 
 #include "driver/2d/blt_routines.h"
@@ -53,13 +52,6 @@ void WriteWindow(DWORD i, DWORD word, DWORD value) { WriteEngineRegister(DirectW
 
 void NoRefresh(GPESurf*, GPESurf*, const RECTL*) {}
 
-void CopyPixel(BYTE* to, const BYTE* from, size_t bytes) {
-    switch (bytes) {
-    case 1: *to = *from; break;
-    case 2: std::memcpy(to, from, 2); break;
-    default: std::memcpy(to, from, 4); break;
-    }
-}
 
 }  // namespace
 
@@ -132,10 +124,50 @@ DWORD FreeDirectHW(Tamber* device, GPESurf* surface, DWORD force) {
     return 1;
 }
 
+namespace {
+
 // The shadow S is the desktop as drawn, the frame buffer D the mode's W x H
 // picture the display scans; both step by their allocated width. Rows of S
 // are padded only to the width's multiple of 16, so where the padding of a
-// height enters, it is the padding S really has.
+// height enters, it is the padding S really has. Pixels of B bytes.
+template <size_t B>
+void RefreshPixels(const GPESurf* shadow, GPESurf* rotated, DWORD rotation, LONG W, LONG H, LONG x0, LONG y0,
+                   LONG w, LONG h) {
+    const LONG sw = shadow->Width(), sh = shadow->Height();
+    const size_t sStride = static_cast<size_t>(sw) * B;
+    const size_t dStride = static_cast<size_t>(rotated->Width()) * B;
+    auto* s = static_cast<const BYTE*>(shadow->Buffer());
+    auto* d = static_cast<BYTE*>(rotated->Buffer());
+    auto copy = [&](LONG row, LONG column, LONG x, LONG y) {
+        std::memcpy(d + static_cast<size_t>(row) * dStride + static_cast<size_t>(column) * B,
+                    s + static_cast<size_t>(y) * sStride + static_cast<size_t>(x) * B, B);
+    };
+    switch (rotation) {
+    case 2: {
+        const LONG pX = RoundUp(W, 16) - W, pY = sh - H;
+        for (LONG y = y0; y < y0 + h; ++y)
+            for (LONG x = x0; x < x0 + w; ++x) copy(sh - 1 - y - pY, sw - 1 - x - pX, x, y);
+        break;
+    }
+    case 1: {
+        const LONG p = sh - W;
+        for (LONG x = x0; x < x0 + w; ++x)
+            for (LONG y = y0; y < y0 + h; ++y) copy(x, sh - 1 - y - p, x, y);
+        break;
+    }
+    case 3: {
+        // Column by column too: each source column fills one destination row.
+        const LONG p = RoundUp(H, 16) - H;
+        for (LONG x = x0; x < x0 + w; ++x)
+            for (LONG y = y0; y < y0 + h; ++y) copy(sw - 1 - x - p, y, x, y);
+        break;
+    }
+    default: break;
+    }
+}
+
+}  // namespace
+
 void RotateRefreshRect(GPESurf* shadow, GPESurf* rotated, const RECTL* rect) {
     const Tamber* device = FirstDevice;
     const DWORD rotation = device->Rotation;
@@ -147,40 +179,12 @@ void RotateRefreshRect(GPESurf* shadow, GPESurf* rotated, const RECTL* rect) {
     const LONG w = std::min(std::max(rect->left, rect->right), static_cast<LONG>(shadow->ScreenWidth())) - x0;
     const LONG h = std::min(std::max(rect->top, rect->bottom), static_cast<LONG>(shadow->ScreenHeight())) - y0;
     if (w <= 0 || h <= 0) return;
-
-    const auto B = static_cast<size_t>(device->m_bytesPerPixel);
     const auto W = static_cast<LONG>(device->m_widthBeforeRotation);
     const auto H = static_cast<LONG>(device->m_heightBeforeRotation);
-    const LONG sw = shadow->Width(), sh = shadow->Height();
-    const size_t sStride = static_cast<size_t>(sw) * B;
-    const size_t dStride = static_cast<size_t>(rotated->Width()) * B;
-    auto* s = static_cast<const BYTE*>(shadow->Buffer());
-    auto* d = static_cast<BYTE*>(rotated->Buffer());
-    auto source = [&](LONG x, LONG y) { return s + static_cast<size_t>(y) * sStride + static_cast<size_t>(x) * B; };
-    auto target = [&](LONG row, LONG column) {
-        return d + static_cast<size_t>(row) * dStride + static_cast<size_t>(column) * B;
-    };
-
-    switch (rotation) {
-    case 2: {
-        const LONG pX = RoundUp(W, 16) - W, pY = sh - H;
-        for (LONG y = y0; y < y0 + h; ++y)
-            for (LONG x = x0; x < x0 + w; ++x) CopyPixel(target(sh - 1 - y - pY, sw - 1 - x - pX), source(x, y), B);
-        break;
-    }
-    case 1: {
-        const LONG p = sh - W;
-        for (LONG x = x0; x < x0 + w; ++x)
-            for (LONG y = y0; y < y0 + h; ++y) CopyPixel(target(x, sh - 1 - y - p), source(x, y), B);
-        break;
-    }
-    case 3: {
-        const LONG p = RoundUp(H, 16) - H;
-        for (LONG y = y0; y < y0 + h; ++y)
-            for (LONG x = x0; x < x0 + w; ++x) CopyPixel(target(sw - 1 - x - p, y), source(x, y), B);
-        break;
-    }
-    default: break;
+    switch (device->m_bytesPerPixel) {
+    case 1: RefreshPixels<1>(shadow, rotated, rotation, W, H, x0, y0, w, h); break;
+    case 2: RefreshPixels<2>(shadow, rotated, rotation, W, H, x0, y0, w, h); break;
+    default: RefreshPixels<4>(shadow, rotated, rotation, W, H, x0, y0, w, h); break;
     }
 }
 
