@@ -60,10 +60,11 @@ WindowState DirectWindows::Decode(unsigned i) {
     s.height = window::EXTENT_HEIGHT.Get(word(window::EXTENT));
     s.reciprocal = word(window::RECIPROCAL);
     s.reciprocalMatches = s.reciprocal == ExpectedReciprocal(s.pitch);
-    if (control == 0) return s;
+    // An empty range maps nothing, whatever the control word says.
+    if (control == 0 || s.end <= s.start) return s;
 
     char text[160];
-    if (s.bytes == 0 || s.end <= s.start || s.end > board_.Memory().VideoSize() || s.pitch == 0 ||
+    if (s.bytes == 0 || s.end > board_.Memory().VideoSize() || s.pitch == 0 ||
         (s.rotation != 0 && s.turnedPitch == 0)) {
         std::snprintf(text, sizeof text, "direct window %u: control 0x%X maps nothing usable (start 0x%X, end 0x%X)", i,
                       control, s.start, s.end);

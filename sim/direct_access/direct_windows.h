@@ -11,6 +11,7 @@
 // a HardwareView, which puts every range back in the chip's order for as
 // long as it is held; the CPU's writes are then in their turned places.
 //
+// A window maps nothing while its control word is 0 or its range is empty.
 // A window whose reciprocal word does not match its pitch (the chip divides
 // by multiplying with it) is flagged: the chip would address it wrongly, and
 // the board addresses it the same way, so its pixels land in wrong places or
