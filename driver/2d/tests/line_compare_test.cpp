@@ -85,9 +85,13 @@ TEST_P(LineCompare, EngineLinesEqualTheEmulatedLines) {
     LineHarness harness(board);
     GPESurf* primary = board.Primary();
     BltHarness::Scramble(primary, 3);
-    const COLOR color = 0x00A5C3E1 & gpe_pixel::AllOnes(static_cast<int>(c.mode.bpp));
+    const COLOR mask = gpe_pixel::AllOnes(static_cast<int>(c.mode.bpp));
+    DWORD n = 0;
     for (const Row& row : Rows(primary->ScreenWidth(), primary->ScreenHeight())) {
         SCOPED_TRACE(row.name);
+        // A colour of its own for each row, so that no pixel a row draws
+        // wrongly can hide under an earlier row's line.
+        const COLOR color = (0x00A5C3E1 + 0x00112347 * ++n) & mask;
         const Comparison result = harness.Compare({{.dst = primary, .from = row.from, .to = row.to, .color = color,
                                                     .clip = row.clip}});
         EXPECT_TRUE(result.same) << result.difference;
