@@ -19,6 +19,11 @@ DWORD AllocDirectHW(Tamber* device, GPESurf* surface, DWORD width, DWORD height)
 // 1 when a window held the surface, 0 when none did.
 DWORD FreeDirectHW(Tamber* device, GPESurf* surface, DWORD force);
 
+// Software rotation: copies `rect` of the unrotated shadow (the primary the
+// class library draws on) to its turned place in the rotated frame buffer
+// the display scans, by the CPU.
+void RotateRefreshRect(GPESurf* shadow, GPESurf* rotated, const RECTL* rect);
+
 // Installs BltRoutineTable.RotateRefreshRoutine: the empty routine under
 // hardware rotation, the CPU refresh otherwise.
 void SelectRotateRefresh(DWORD hardwareRotation);

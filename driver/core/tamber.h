@@ -69,6 +69,13 @@ public:
     SCODE TableBlt(GPEBltParms* pBltParms);
     SCODE Cvt24To32Blt(GPEBltParms* pBltParms);
 
+    // The line front end (driver/2d/line.cpp): Line leaves in pLine either
+    // the trampoline of the solid-line entry of BltRoutineTable or the
+    // class library's emulated line wrapped for the cursor and rotation.
+    SCODE Line(GPELineParms* pLineParms, EGPEPhase phase) override;
+    SCODE WrappedEmulatedLine(GPELineParms* pLineParms);
+    SCODE TableLine(GPELineParms* pLineParms);
+
     // False when the start-up could not bring the hardware up (no display
     // function, no address space, a window that would not map): such an
     // object must not be handed to the class library.

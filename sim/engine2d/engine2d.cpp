@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/2d/regs/engine2d_regs.h"
+#include "sim/direct_access/direct_windows.h"
 
 namespace sim::engine2d {
 namespace {
@@ -21,7 +22,6 @@ constexpr Row kLatches[] = {
     {"R2dPitch", R2dPitch},
     {"R2dDimension", R2dDimension},
     {"R2dDstPos", R2dDstPos},
-    {"R2dDstBase", R2dDstBase},
     {"R2dSrcPos", R2dSrcPos},
     {"R2dSrcBase", R2dSrcBase},
     {"R2dPatternAddr", R2dPatternAddr},
@@ -44,14 +44,14 @@ Engine2D::Engine2D(Board& board) : board_(board) {
     mmio.AddRegister({.name = "R2dCommand", .offset = R2dCommand,
                       .write = [this](DWORD, DWORD) { CommandWritten(); }});
     for (const Row& row : kLatches) mmio.AddRegister({.name = row.name, .offset = row.offset});
+    // Writes are taken in order: a read shows the last one only once the
+    // operations queued before it have run.
+    mmio.AddRegister({.name = "R2dDstBase", .offset = R2dDstBase, .read = [this](DWORD stored) {
+                          Drain();
+                          return stored;
+                      }});
     for (DWORD i = 0; i < COLOR_PATTERN_WORDS; ++i)
         mmio.AddRegister({.name = "R2dColorPattern[" + std::to_string(i) + "]", .offset = R2dColorPattern + 4 * i});
-    // The direct-access windows are kept as written; CPU accesses to video
-    // memory are not remapped through them.
-    for (DWORD i = 0; i < DIRECT_WINDOW_COUNT; ++i)
-        for (DWORD w = 0; w < DIRECT_WINDOW_WORDS; ++w)
-            mmio.AddRegister({.name = "direct window " + std::to_string(i) + " word " + std::to_string(w),
-                              .offset = DirectWindow(i) + 4 * w});
     board.Engine().AddSource([this] { return StatusRead(); });
 }
 
@@ -99,6 +99,7 @@ void Engine2D::CommandWritten() {
         return;
     }
     case CommandKind::Rectangle:
+    case CommandKind::Line:
         break;
     }
     if (timing_ == Timing::Immediate) {
@@ -120,7 +121,12 @@ DWORD Engine2D::StatusRead() {
 }
 
 void Engine2D::Run(const EngineRegisters& regs) {
-    ExecuteRectangle(regs, VideoMemory{board_.VideoMemory(), board_.Memory().VideoSize()}, faults_);
+    const direct_access::HardwareView view(board_);
+    const VideoMemory memory{board_.VideoMemory(), board_.Memory().VideoSize()};
+    if (KindOf(regs.At(R2dCommand)) == CommandKind::Line)
+        ExecuteLine(regs, memory, faults_);
+    else
+        ExecuteRectangle(regs, memory, faults_);
     executed_.push_back(regs);
 }
 

@@ -11,7 +11,8 @@
 //  - Deferred: an operation waits in a queue with a copy of the registers as
 //    they were at its command; the status shows busy (0x12) for `statusReads`
 //    reads, and the read after them runs the queue and shows idle. Drain()
-//    runs it at once. A driver that touches video memory without waiting
+//    runs it at once, and so does a read of R2dDstBase (the drain the
+//    driver performs through it). A driver that touches video memory without waiting
 //    then sees the old pixels.
 #pragma once
 

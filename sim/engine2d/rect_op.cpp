@@ -11,6 +11,7 @@ namespace {
 using namespace r2d;
 
 constexpr DWORD kDirectionAndClip = command::X_DECREASING | command::Y_DECREASING | command::CLIP;
+constexpr DWORD kOctantBits = command::LINE_Y_MAJOR | command::X_DECREASING | command::Y_DECREASING;
 
 bool UsesSource(BYTE rop) { return ((rop >> 2) ^ rop) & 0x33; }
 bool UsesPattern(BYTE rop) { return ((rop >> 4) ^ rop) & 0x0F; }
@@ -54,6 +55,25 @@ private:
 
 DWORD Low(DWORD value, unsigned bytes) { return bytes >= 4 ? value : value & ((1u << (8 * bytes)) - 1); }
 
+// Bytes per pixel of the depth field; 0 for the code that is no depth.
+unsigned DepthBytes(const EngineRegisters& regs, agp::FaultSink& faults) {
+    const DWORD depth = mode::DEPTH.Get(regs.At(R2dMode));
+    if (depth == 2) {
+        faults.Fault("engine2d: depth code 2 in R2dMode");
+        return 0;
+    }
+    return depth == 3 ? 4 : depth + 1;  // 0 -> 1, 1 -> 2, 3 -> 4 bytes per pixel
+}
+
+void OutsideMemory(const EngineRegisters& regs, agp::FaultSink& faults) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "engine2d: command 0x%08X touches pixels outside video memory (dst base 0x%X, pos 0x%08X, "
+                  "dimension 0x%08X)",
+                  regs.At(R2dCommand), regs.At(R2dDstBase), regs.At(R2dDstPos), regs.At(R2dDimension));
+    faults.Fault(text);
+}
+
 }  // namespace
 
 DWORD Rop3(BYTE rop, DWORD p, DWORD s, DWORD d) {
@@ -68,6 +88,7 @@ DWORD Rop3(BYTE rop, DWORD p, DWORD s, DWORD d) {
 CommandKind KindOf(DWORD value) {
     const DWORD op = command::OPERATION.Get(value);
     if (!(op & 1)) return CommandKind::None;
+    if ((op & ~kOctantBits) == command::LINE) return CommandKind::Line;
     switch (op & ~kDirectionAndClip) {
     case command::COLOR_REGISTER_OP:
     case command::PATTERN_FILL:
@@ -82,12 +103,8 @@ void ExecuteRectangle(const EngineRegisters& regs, VideoMemory memory, agp::Faul
     const DWORD cmd = regs.At(R2dCommand);
     const DWORD op = command::OPERATION.Get(cmd);
     const BYTE rop = static_cast<BYTE>(command::ROP3.Get(cmd));
-    const DWORD depth = mode::DEPTH.Get(regs.At(R2dMode));
-    if (depth == 2) {
-        faults.Fault("engine2d: depth code 2 in R2dMode");
-        return;
-    }
-    const unsigned B = depth == 3 ? 4 : depth + 1;  // 0 -> 1, 1 -> 2, 3 -> 4 bytes per pixel
+    const unsigned B = DepthBytes(regs, faults);
+    if (B == 0) return;
 
     const DWORD pitchWord = regs.At(R2dPitch);
     const Plane dst(memory, base::DST.Get(regs.At(R2dDstBase)) * base::UNIT, pitch::DST.Get(pitchWord) * pitch::UNIT, B);
@@ -152,14 +169,54 @@ void ExecuteRectangle(const EngineRegisters& regs, VideoMemory memory, agp::Faul
             if (!dst.Write(x, y, Low(Rop3(rop, p, s, d), B))) outside = true;
         }
     }
-    if (outside) {
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "engine2d: command 0x%08X touches pixels outside video memory (dst base 0x%X, pos 0x%08X, "
-                      "dimension 0x%08X)",
-                      cmd, regs.At(R2dDstBase), regs.At(R2dDstPos), regs.At(R2dDimension));
+    if (outside) OutsideMemory(regs, faults);
+}
+
+void ExecuteLine(const EngineRegisters& regs, VideoMemory memory, agp::FaultSink& faults) {
+    const DWORD cmd = regs.At(R2dCommand);
+    const BYTE rop = static_cast<BYTE>(command::ROP3.Get(cmd));
+    const unsigned B = DepthBytes(regs, faults);
+    if (B == 0) return;
+    if (regs.At(R2dLineStyle) != line::SOLID_STYLE) {
+        char text[80];
+        std::snprintf(text, sizeof text, "engine2d: line style 0x%08X is not solid", regs.At(R2dLineStyle));
         faults.Fault(text);
     }
+    const Plane dst(memory, base::DST.Get(regs.At(R2dDstBase)) * base::UNIT,
+                    pitch::DST.Get(regs.At(R2dPitch)) * pitch::UNIT, B);
+    const DWORD n = dimension::LINE_PIXELS.Get(regs.At(R2dDimension));
+    const long long k1 = line::K1.GetSigned(regs.At(R2dSrcPos));
+    const long long k2 = line::K2.GetSigned(regs.At(R2dSrcPos));
+    long long e = line::ERROR.GetSigned(regs.At(R2dLineError));
+    long long x = position::X.GetSigned(regs.At(R2dDstPos));
+    long long y = position::Y.GetSigned(regs.At(R2dDstPos));
+    const bool yMajor = cmd & command::LINE_Y_MAJOR;
+    const int stepX = (cmd & command::X_DECREASING) ? -1 : 1;
+    const int stepY = (cmd & command::Y_DECREASING) ? -1 : 1;
+    const long long clipLeft = clip::LEFT.GetSigned(regs.At(R2dClipTopLeft));
+    const long long clipTop = clip::TOP.GetSigned(regs.At(R2dClipTopLeft));
+    const long long clipRight = clip::RIGHT.GetSigned(regs.At(R2dClipBottomRight));
+    const long long clipBottom = clip::BOTTOM.GetSigned(regs.At(R2dClipBottomRight));
+    const DWORD fg = regs.At(R2dFgColor);
+    const bool readD = UsesDestination(rop);
+
+    bool outside = false;
+    for (DWORD i = 0; i < n; ++i) {
+        if (x >= clipLeft && x <= clipRight && y >= clipTop && y <= clipBottom) {
+            DWORD d = 0;
+            if ((readD && !dst.Read(x, y, &d)) || !dst.Write(x, y, Low(Rop3(rop, fg, 0, d), B))) outside = true;
+        }
+        const bool minor = e >= 0;
+        e += minor ? k2 : k1;
+        if (yMajor) {
+            y += stepY;
+            if (minor) x += stepX;
+        } else {
+            x += stepX;
+            if (minor) y += stepY;
+        }
+    }
+    if (outside) OutsideMemory(regs, faults);
 }
 
 }  // namespace sim::engine2d

@@ -27,6 +27,7 @@ struct VideoMemory {
 enum class CommandKind {
     None,       // bit 0 clear: no operation (the reset writes 0)
     Rectangle,  // 0x2001, 0x0001, 0x0801 with direction and clip bits
+    Line,       // 0x103005 with the octant bits: always clipped
     Unsupported,
 };
 CommandKind KindOf(DWORD command);
@@ -36,6 +37,12 @@ CommandKind KindOf(DWORD command);
 // direction reads pixels it has already written. Pixels outside video memory
 // and a depth code of 2 are faults; the pixels concerned are skipped.
 void ExecuteRectangle(const EngineRegisters& regs, VideoMemory memory, agp::FaultSink& faults);
+
+// Runs a Line command: n pixels from the start, one major step after each,
+// and a minor step too while the error is 0 or more (the error then grows by
+// K2, else by K1); pixels outside the inclusive clip are not drawn; each
+// pixel becomes ROP3(P = foreground colour, D).
+void ExecuteLine(const EngineRegisters& regs, VideoMemory memory, agp::FaultSink& faults);
 
 // The ROP3 of pattern, source and destination, bit by bit: result bit =
 // bit (P * 4 + S * 2 + D) of rop.

@@ -7,6 +7,7 @@
 #include "driver/core/regs/gamma_regs.h"
 #include "driver/core/regs/output_regs.h"
 #include "driver/core/regs/vga_ports.h"
+#include "sim/direct_access/direct_windows.h"
 #include "sim/display/display_decode.h"
 #include "sim/outputs/lcd_panel.h"
 #include "sim/outputs/output_routing.h"
@@ -112,6 +113,8 @@ bool GammaApplies(const Board& board, unsigned pipe, PixelFormat format) {
 
 PipePicture Scanout::Pipe(unsigned pipe) const {
     std::lock_guard<std::recursive_mutex> hold(board_.Lock());
+    // The picture comes from memory as the chip stores it.
+    const direct_access::HardwareView view(board_);
     PipePicture picture;
     picture.pipe = pipe & 1;
     picture.running = Running(board_, picture.pipe);

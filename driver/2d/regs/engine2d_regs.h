@@ -57,6 +57,31 @@ constexpr uint32_t DIRECT_WINDOW_COUNT = 16;
 constexpr uint32_t DIRECT_WINDOW_WORDS = 6;
 constexpr uint32_t DirectWindow(uint32_t i) { return DIRECT_WINDOW_BASE + DIRECT_WINDOW_STRIDE * i; }
 
+// The words of one direct-access window (offsets from DirectWindow(i)). While
+// its control word is non-zero, CPU accesses to [START, END) of video memory
+// reach pixel (x, y) of the unrotated surface, x + y * PITCH pixels from START,
+// where the chip keeps it turned by ROTATION.
+namespace window {
+constexpr uint32_t CONTROL = 0x00;
+constexpr uint32_t START = 0x04;       // byte offset in video memory
+constexpr uint32_t END = 0x08;         // byte offset just past the surface
+constexpr uint32_t RECIPROCAL = 0x0C;  // 1 / PITCH: 2^32 / PITCH on RK80, 2^22 / PITCH elsewhere
+constexpr uint32_t SIZE = 0x10;
+constexpr uint32_t EXTENT = 0x14;
+// CONTROL.
+constexpr Field DEPTH{2, 0};
+constexpr Field ROTATION{4, 3};  // 0 none, 1 = 90, 2 = 180, 3 = 270 degrees
+constexpr uint32_t DEPTH_8 = 1;
+constexpr uint32_t DEPTH_16 = 3;
+constexpr uint32_t DEPTH_32 = 5;
+// SIZE: the unrotated pitch and the pitch of the turned rows, in pixels.
+constexpr Field PITCH{15, 0};
+constexpr Field TURNED_PITCH{31, 16};
+// EXTENT: the surface's visible size before it is turned.
+constexpr Field EXTENT_WIDTH{15, 0};
+constexpr Field EXTENT_HEIGHT{31, 16};
+}  // namespace window
+
 // Host data pushed by the CPU.
 constexpr uint32_t HOST_DATA_WINDOW = 0x200000;
 
@@ -97,6 +122,16 @@ constexpr Field HEIGHT_MINUS_1{31, 16};
 constexpr Field WIDTH_MINUS_1{15, 0};
 constexpr Field LINE_PIXELS{11, 0};
 }  // namespace dimension
+
+// The line command's terms: R2dSrcPos holds the error increments of a step
+// without (K1) and with (K2) a minor step, R2dLineError the starting error;
+// all signed.
+namespace line {
+constexpr Field K1{29, 16};
+constexpr Field K2{13, 0};
+constexpr Field ERROR{14, 0};
+constexpr uint32_t SOLID_STYLE = 0xFFFFFFFF;  // R2dLineStyle: every pixel drawn
+}  // namespace line
 
 // R2dDstPos, R2dSrcPos: signed 16-bit coordinates.
 namespace position {

@@ -5,35 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "driver/2d/tests/blt_harness.h"
+#include "driver/2d/tests/turned_surface.h"
 #include "platform/gpe/pixel.h"
+#include "sim/direct_access/direct_windows.h"
 
 namespace {
 
 using namespace blt_test;
-
-// Where logical pixel (x, y) of a surface lies in video memory when the
-// hardware keeps the surface turned by `rotation`.
-struct TurnedSurface {
-    const GPESurf* s;
-    DWORD rotation;
-
-    size_t Offset(LONG x, LONG y) const {
-        const LONG W = s->ScreenWidth(), H = s->ScreenHeight();
-        const size_t B = static_cast<size_t>(s->BytesPerPixel());
-        LONG px = x, py = y;
-        size_t pitch = static_cast<size_t>(s->Stride());
-        switch (rotation) {
-        case 1: px = H - 1 - y, py = x, pitch = static_cast<size_t>(s->Height()) * B; break;
-        case 2: px = W - 1 - x, py = H - 1 - y; break;
-        case 3: px = y, py = W - 1 - x, pitch = static_cast<size_t>(s->Height()) * B; break;
-        default: break;
-        }
-        return s->OffsetInVideoMemory() + static_cast<size_t>(py) * pitch + static_cast<size_t>(px) * B;
-    }
-};
 
 class RotatedDrawing : public ::testing::TestWithParam<DWORD> {};
 
@@ -45,7 +27,11 @@ TEST_P(RotatedDrawing, EngineDrawsTheTurnedRectangle) {
     GPESurf* p = board.Primary();
     BltHarness::Scramble(p, 9);
     BYTE* video = board.Board().VideoMemory();
+    // Memory as the chip stores it, not as the CPU sees it through the
+    // primary's window.
+    std::optional<sim::direct_access::HardwareView> stored(board.Board());
     const std::vector<BYTE> start(video, video + board.Board().Memory().VideoSize());
+    stored.reset();
     std::vector<BYTE> want = start;
     const TurnedSurface turned{p, rotation};
     auto pixel = [](const std::vector<BYTE>& m, size_t at) { return static_cast<DWORD>(m[at] | m[at + 1] << 8); };
@@ -64,9 +50,11 @@ TEST_P(RotatedDrawing, EngineDrawsTheTurnedRectangle) {
     BltHarness::Run(&board.Device(), Blit{.dst = p, .dstRect = to, .src = p, .srcRect = from});
     board.Engine()->Drain();
     EXPECT_EQ(board.Engine()->Executed().size(), 2u);
+    stored.emplace(board.Board());
     const auto diff = std::mismatch(want.begin(), want.end(), video);
     EXPECT_TRUE(diff.first == want.end()) << "first difference at video memory offset "
                                           << (diff.first - want.begin());
+    stored.reset();
 
     // The engine cannot copy an overlap within the turned surface: that copy
     // is the emulation's.

@@ -10,6 +10,7 @@
 #include "driver/2d/tests/blt_board.h"
 #include "driver/core/mode_set.h"
 #include "driver/core/register_access.h"
+#include "sim/direct_access/direct_windows.h"
 
 namespace {
 
@@ -50,7 +51,26 @@ TEST_P(EngineReset, ModeSetClearsTheEngineAndSetsItsMode) {
         want.insert(want.end(), windows.begin(), windows.end());
         want.push_back({R2dMode, 4, mode});
     }
-    EXPECT_EQ(ResetWrites(board), want);
+    // Under rotation the primary is mapped through a window once they are all
+    // cleared: those writes are held against the board's reading of them.
+    std::vector<sim::RegisterWrite> writes, mapping;
+    size_t windowWrites = 0;
+    for (const sim::RegisterWrite& w : ResetWrites(board)) {
+        const bool window = w.offset >= DIRECT_WINDOW_BASE;
+        if (window && windowWrites++ >= windows.size())
+            mapping.push_back(w);
+        else
+            writes.push_back(w);
+    }
+    EXPECT_EQ(writes, want);
+    EXPECT_EQ(mapping.size(), c.rotation ? DIRECT_WINDOW_WORDS : 0u);
+    if (c.rotation) {
+        const sim::direct_access::WindowState primary = board.Board().Find<sim::direct_access::DirectWindows>()->Window(0);
+        EXPECT_TRUE(primary.enabled);
+        EXPECT_TRUE(primary.reciprocalMatches);
+        EXPECT_EQ(primary.start, board.Primary()->OffsetInVideoMemory());
+        EXPECT_EQ(primary.rotation, c.rotation);
+    }
     EXPECT_EQ(board.Latch(R2dKeyControl), 0u);
     EXPECT_EQ(mode::ROTATION.Get(board.Latch(R2dMode)), c.rotation);
     EXPECT_TRUE(board.Engine()->Faults().Faults().empty());

@@ -248,3 +248,55 @@ TEST(EngineOps, OnlyTheNewerChipsHaveTheEngine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line of 8 pixels along (8, 3) from its start, with the terms of a
+// 1/16-pixel Bresenham walk (dM 128, dN 48, starting error -64): K1 = 48,
+// K2 = -80, E = -16. Worked by hand, the tie at x = 4 steps down.
+struct LineCase {
+    const char* name;
+    DWORD octantBits;
+    int x0, y0;
+    int clipLeft, clipRight;
+    std::vector<std::pair<int, int>> pixels;
+};
+
+class EngineLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(EngineLine, DrawsTheWalkedPixelsInsideTheClip) {
+    const LineCase& c = GetParam();
+    EngineBoard chip;
+    std::fill_n(chip.Memory() + kSurface, kPitch * 32, BYTE{0});
+    chip.Write(R2dMode, mode::DEPTH_16);
+    chip.Write(R2dDstBase, kSurface >> 3);
+    chip.Write(R2dPitch, (kPitch >> 3) << 16);
+    chip.Write(R2dFgColor, 0xFFFF1234);
+    chip.Write(R2dLineStyle, line::SOLID_STYLE);
+    chip.Write(R2dDimension, 8);
+    chip.Write(R2dSrcPos, line::K1.Put(48) | line::K2.Put(static_cast<DWORD>(-80)));
+    chip.Write(R2dLineError, line::ERROR.Put(static_cast<DWORD>(-16)));
+    chip.Write(R2dDstPos, static_cast<DWORD>(c.y0) << 16 | static_cast<DWORD>(c.x0));
+    chip.Write(R2dClipTopLeft, static_cast<DWORD>(c.clipLeft));
+    chip.Write(R2dClipBottomRight, 31u << 16 | static_cast<DWORD>(c.clipRight));
+    chip.Write(R2dCommand, 0xF0000000 | command::LINE | c.octantBits);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool on = std::find(c.pixels.begin(), c.pixels.end(), std::make_pair(x, y)) != c.pixels.end();
+            EXPECT_EQ(chip.Pixel(kSurface, kPitch, 2, x, y), on ? 0x1234u : 0u) << x << "," << y;
+        }
+    EXPECT_TRUE(chip.Engine().Faults().Faults().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, EngineLine,
+    ::testing::Values(
+        LineCase{"XMajorDownRight", 0, 0, 0, 0, 63, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 2}, {7, 3}}},
+        LineCase{"ClippedToColumns2To5", 0, 0, 0, 2, 5, {{2, 1}, {3, 1}, {4, 2}, {5, 2}}},
+        LineCase{"XMajorUpLeft", command::X_DECREASING | command::Y_DECREASING, 20, 10, 0, 63,
+                 {{20, 10}, {19, 10}, {18, 9}, {17, 9}, {16, 8}, {15, 8}, {14, 8}, {13, 7}}},
+        LineCase{"YMajorDownLeft", command::LINE_Y_MAJOR | command::X_DECREASING, 20, 0, 0, 63,
+                 {{20, 0}, {20, 1}, {19, 2}, {19, 3}, {18, 4}, {18, 5}, {18, 6}, {17, 7}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
