@@ -98,14 +98,16 @@ void CWaveHdrQueue::CompleteBytes(DWORD count) {
                 if (loop->dwLoops == 1) h->dwFlags |= WHDR_DONE;
                 h->dwBytesRecorded = h->dwBufferLength;
                 next = h->lpNext;
-                if (h->dwFlags & WHDR_ENDLOOP) {
-                    if (loop->dwLoops != kEndlessLoop) --loop->dwLoops;
-                    if (loop->dwLoops != 0) {
-                        // The next pass counts every header of the loop anew.
-                        for (WAVEHDR* p = loop; p != nullptr && p != h; p = p->lpNext) p->dwBytesRecorded = 0;
-                        h->dwBytesRecorded = 0;
-                        next = loop;
-                    }
+                if ((h->dwFlags & WHDR_ENDLOOP) && loop->dwLoops != kEndlessLoop) --loop->dwLoops;
+                // A pass ends where the transfer side turned back: at the
+                // loop's end, or at the last header queued. Only the end
+                // counts a pass, so a loop left open waits for a flush.
+                const bool passEnds = (h->dwFlags & WHDR_ENDLOOP) || h->lpNext == nullptr;
+                if (passEnds && !(h->dwFlags & WHDR_DONE)) {
+                    // The next pass counts every header of the loop anew.
+                    for (WAVEHDR* p = loop; p != nullptr && p != h; p = p->lpNext) p->dwBytesRecorded = 0;
+                    h->dwBytesRecorded = 0;
+                    next = loop;
                 }
             }
         }

@@ -1,5 +1,5 @@
 // The delay line held against sox's delay effect on the same input, fed in
-// pieces the way playback transfers feed it.
+// chunks the way playback transfers feed it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +24,7 @@ std::vector<BYTE> Bytes(const Samples& s) {
     return bytes;
 }
 
-// Runs bytes [from, to) of `in` through the line in pieces of `chunk` bytes.
+// Runs bytes [from, to) of `in` through the line in chunks of `chunk` bytes.
 void Feed(CDelayLine& line, const std::vector<BYTE>& in, size_t from, size_t to, DWORD chunk, std::vector<BYTE>& out) {
     for (size_t at = from; at < to; at += chunk) {
         const DWORD n = static_cast<DWORD>(std::min<size_t>(chunk, to - at));
@@ -54,7 +54,7 @@ TEST_P(DelayLineChunks, EqualsSoxDelayStartingWithSilence) {
     EXPECT_EQ(out, SoxDelay(input, "0.01"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pieces, DelayLineChunks, testing::Values(4u, 1000u, 1920u, 1924u, 4096u, 7000u),
+INSTANTIATE_TEST_SUITE_P(Chunks, DelayLineChunks, testing::Values(4u, 1000u, 1920u, 1924u, 4096u, 7000u),
                          [](const testing::TestParamInfo<DWORD>& info) { return std::to_string(info.param) + "Bytes"; });
 
 struct ResizeCase {

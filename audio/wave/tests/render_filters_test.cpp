@@ -1,6 +1,6 @@
 // The render filters on sox-made tones and noise, held against sox's own
 // filters where sox has the same design and against the gains the filters
-// are specified to have where it does not.
+// are designed to have where it does not.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 
 namespace sox_signals {
 namespace {
@@ -35,16 +36,17 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs sox with `arguments`; a failure to run it fails the test.
-bool Sox(const std::string& arguments) {
+// Runs sox with `arguments`. A failure to run it fails the test and ends it:
+// the test body stops at the exception.
+void Sox(const std::string& arguments) {
     const std::filesystem::path log = WorkFile("sox.log");
     const std::string command = std::string(SOX_EXECUTABLE) + " " + arguments + " 2>" + log.string();
     const int status = std::system(command.c_str());
-    if (status == 0) return true;
+    if (status == 0) return;
     const std::vector<uint8_t> text = ReadFile(log);
     ADD_FAILURE() << "sox could not run (status " << status << "): " << command << "\n"
                   << std::string(text.begin(), text.end());
-    return false;
+    throw std::runtime_error("sox is needed to make the test signals and references");
 }
 
 Samples ToSamples(const std::vector<uint8_t>& bytes) {
@@ -61,7 +63,7 @@ Samples Synth(RawFormat format, double seconds, const std::string& synth, const 
     std::ostringstream args;
     args << "-R -D -n " << RawOptions(format) << " " << out.string() << " synth " << seconds << " " << synth << " "
          << effects;
-    if (!Sox(args.str())) return {};
+    Sox(args.str());
     return ToSamples(ReadFile(out));
 }
 
@@ -83,7 +85,7 @@ std::vector<uint8_t> RunBytes(RawFormat format, const Samples& input, const std:
     else
         args << "-t raw " << outputOptions;
     args << " " << out.string() << " " << effects;
-    if (!Sox(args.str())) return {};
+    Sox(args.str());
     return ReadFile(out);
 }
 

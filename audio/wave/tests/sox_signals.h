@@ -1,5 +1,5 @@
 // Test signals and reference results from sox, run at test time into the
-// build tree. A test that cannot run sox fails: each call reports the
+// build tree. A test that cannot run sox fails and stops: each call reports the
 // command and what sox printed.
 #pragma once
 

@@ -15,7 +15,7 @@ namespace {
 constexpr DWORD LOOP = WHDR_BEGINLOOP | WHDR_ENDLOOP;
 constexpr DWORD ENDLESS = 0xFFFFFFFF;
 
-struct HeaderSpec {
+struct HeaderSetup {
     DWORD length;
     DWORD flags = 0;
     DWORD loops = 0;
@@ -36,17 +36,17 @@ struct Op {
 // position.
 class QueueRig {
 public:
-    explicit QueueRig(const std::vector<HeaderSpec>& specs) {
-        data_.resize(specs.size());
-        headers_.resize(specs.size());
-        for (size_t i = 0; i < specs.size(); ++i) {
-            data_[i].resize(specs[i].length);
+    explicit QueueRig(const std::vector<HeaderSetup>& setups) {
+        data_.resize(setups.size());
+        headers_.resize(setups.size());
+        for (size_t i = 0; i < setups.size(); ++i) {
+            data_[i].resize(setups[i].length);
             WAVEHDR& h = headers_[i];
             h = WAVEHDR{};
             h.lpData = data_[i].data();
-            h.dwBufferLength = specs[i].length;
-            h.dwFlags = specs[i].flags;
-            h.dwLoops = specs[i].loops;
+            h.dwBufferLength = setups[i].length;
+            h.dwFlags = setups[i].flags;
+            h.dwLoops = setups[i].loops;
         }
         WAVEOPENDESC desc{};
         desc.hWave = reinterpret_cast<HWAVE>(0x5150);
@@ -123,7 +123,7 @@ private:
 
 struct QueueCase {
     const char* name;
-    std::vector<HeaderSpec> headers;
+    std::vector<HeaderSetup> headers;
     std::vector<Op> ops;
     const char* log;
     bool drained;  // IsDrained at the end
@@ -155,6 +155,11 @@ const QueueCase kQueueCases[] = {
      {{TAKE, 4096, 4}, {COMPLETE, 4000}, {PEEK, 0}, {FLUSH}, {POS}},
      "h0@0:1000 h0@0:1000 h0@0:1000 h0@0:1000 h0[rec=0 INQUEUE ENDLOOP] done h0:0@4000 pos=0 ",
      true},
+    {"LoopLeftOpenAtTheTailWaitsForFlushWithItsPassesCounted",
+     {{1000, WHDR_BEGINLOOP, 3}},
+     {{TAKE, 4096, 4}, {COMPLETE, 1000, 3}, {POS}, {PEEK, 0}, {FLUSH}},
+     "h0@0:1000 h0@0:1000 h0@0:1000 - pos=3000 h0[rec=0 INQUEUE] done h0:0@3000 ",
+     true},
     {"NewLoopClosesTheOpenOneAtTheTail",
      {{100, WHDR_BEGINLOOP, 2}, {200}, {300, WHDR_BEGINLOOP, 1}, {400}},
      {{PEEK, 1}, {TAKE, 4096, 6}, {COMPLETE, 1600}},
@@ -171,7 +176,7 @@ const QueueCase kQueueCases[] = {
      {{TAKE, 1500, 2}, {COMPLETE, 700}, {FLUSH}, {POS}, {PEEK, 0}, {PEEK, 2}, {TAKE, 100}},
      "h0@0:1000 h1@0:1000 done h0:700@700 done h1:0@700 done h2:0@700 pos=0 h0[rec=700 DONE] h2[rec=0 DONE] - ",
      true},
-    // Completions arrive in pieces that do not line up with headers: each
+    // Completions arrive in amounts that do not line up with headers: each
     // header of a loop is counted once per pass, and the last ones come
     // back only when their last pass is complete.
     {"PartlyCompletedLoopHeaderCountsEachPassWhole",
@@ -197,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WaveHdrQueueCases, testing::ValuesIn(kQueueCases
                          [](const testing::TestParamInfo<QueueCase>& info) { return info.param.name; });
 
 TEST(WaveHdrQueue, RefusesAHeaderAlreadyQueued) {
-    QueueRig rig(std::vector<HeaderSpec>{{1000}});
+    QueueRig rig(std::vector<HeaderSetup>{{1000}});
     rig.EnqueueAll();
     EXPECT_FALSE(rig.queue.Enqueue(&rig.Header(0)));
     rig.Run({{TAKE, 4096, 2}, {COMPLETE, 1000}});
