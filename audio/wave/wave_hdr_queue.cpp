@@ -47,6 +47,7 @@ BOOL CWaveHdrQueue::GetNextChunk(DWORD maximum, BYTE** data, DWORD* length) {
         loopStart_ = current_;
         loopCount_ = current_->dwLoops;
         loopStep_ = current_->dwLoops != kEndlessLoop ? 1 : 0;
+        loopPassBytes_ = 0;
     }
 
     const DWORD n = std::min(maximum, bytesLeft_);
@@ -54,13 +55,17 @@ BOOL CWaveHdrQueue::GetNextChunk(DWORD maximum, BYTE** data, DWORD* length) {
     *length = n;
     bytesInFlight_ += static_cast<LONG>(n);
     bytesLeft_ -= n;
+    loopPassBytes_ += n;
 
     if (bytesLeft_ == 0) {
         if (loopStart_ != nullptr && ((current_->dwFlags & WHDR_ENDLOOP) || current_->lpNext == nullptr)) {
-            // A count of 0 wraps round and runs on like an endless loop.
+            // A count of 0 wraps round and runs on like an endless loop. A
+            // pass that handed out nothing would do so for ever: callers
+            // take chunks until there are none, so such a loop ends here.
             loopCount_ -= loopStep_;
-            if (loopCount_ != 0) {
+            if (loopCount_ != 0 && loopPassBytes_ != 0) {
                 current_ = loopStart_;
+                loopPassBytes_ = 0;
             } else {
                 loopStart_ = nullptr;
                 current_ = current_->lpNext;
@@ -82,12 +87,13 @@ void CWaveHdrQueue::CompleteBytes(DWORD count) {
         const DWORD remaining = h->dwBytesRecorded >= h->dwBufferLength ? 0 : h->dwBufferLength - h->dwBytesRecorded;
         WAVEHDR* next = h;
         DWORD step;
+        WAVEHDR* loop = LoopOf(h);
         if (remaining > count) {
             h->dwBytesRecorded += count;
             step = count;
+            if (loop != nullptr) completedPassBytes_ += step;
         } else {
             step = remaining;
-            WAVEHDR* loop = LoopOf(h);
             if (loop == nullptr) {
                 h->dwFlags |= WHDR_DONE;
                 h->dwBytesRecorded = h->dwBufferLength;
@@ -95,6 +101,7 @@ void CWaveHdrQueue::CompleteBytes(DWORD count) {
             } else {
                 // Every walk starts at the head, so a header whose pass is
                 // over counts as complete until its loop starts again.
+                completedPassBytes_ += step;
                 if (loop->dwLoops == 1) h->dwFlags |= WHDR_DONE;
                 h->dwBytesRecorded = h->dwBufferLength;
                 next = h->lpNext;
@@ -104,11 +111,19 @@ void CWaveHdrQueue::CompleteBytes(DWORD count) {
                 // counts a pass, so a loop left open waits for a flush.
                 const bool passEnds = (h->dwFlags & WHDR_ENDLOOP) || h->lpNext == nullptr;
                 if (passEnds && !(h->dwFlags & WHDR_DONE)) {
-                    // The next pass counts every header of the loop anew.
-                    for (WAVEHDR* p = loop; p != nullptr && p != h; p = p->lpNext) p->dwBytesRecorded = 0;
-                    h->dwBytesRecorded = 0;
-                    next = loop;
+                    if (completedPassBytes_ != 0) {
+                        // The next pass counts every header of the loop anew.
+                        for (WAVEHDR* p = loop; p != nullptr && p != h; p = p->lpNext) p->dwBytesRecorded = 0;
+                        h->dwBytesRecorded = 0;
+                        next = loop;
+                    } else {
+                        // The transfer side ends a loop that hands out
+                        // nothing after one pass; so does this side.
+                        for (WAVEHDR* p = loop; p != nullptr && p != h; p = p->lpNext) p->dwFlags |= WHDR_DONE;
+                        h->dwFlags |= WHDR_DONE;
+                    }
                 }
+                if (passEnds) completedPassBytes_ = 0;
             }
         }
         bytesCompleted_ += step;
@@ -152,6 +167,7 @@ void CWaveHdrQueue::Flush() {
     bytesLeft_ = 0;
     bytesInFlight_ = 0;
     bytesCompleted_ = 0;
+    completedPassBytes_ = 0;
     loopCount_ = 0;
     openLoop_ = nullptr;
     loopStart_ = nullptr;

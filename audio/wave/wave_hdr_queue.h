@@ -52,8 +52,10 @@ private:
     DWORD loopCount_ = 0;           // passes left of the loop being transferred
     DWORD loopStep_ = 0;            // 1 for a finite loop, 0 for an endless one
     WAVEHDR* loopStart_ = nullptr;  // first header of the loop being transferred
+    DWORD loopPassBytes_ = 0;       // bytes handed out in the loop's current pass
     WAVEHDR* openLoop_ = nullptr;   // WHDR_BEGINLOOP header still waiting for its WHDR_ENDLOOP
     DWORD bytesLeft_ = 0;           // bytes of current_ not yet handed out
+    DWORD completedPassBytes_ = 0;  // bytes completed in the current pass of a loop
     LONG bytesInFlight_ = 0;        // handed out, not yet completed
     DWORD bytesCompleted_ = 0;      // the stream position since the last flush
     UINT doneMessage_ = 0;

@@ -160,6 +160,14 @@ const QueueCase kQueueCases[] = {
      {{TAKE, 4096, 4}, {COMPLETE, 1000, 3}, {POS}, {PEEK, 0}, {FLUSH}},
      "h0@0:1000 h0@0:1000 h0@0:1000 - pos=3000 h0[rec=0 INQUEUE] done h0:0@3000 ",
      true},
+    // Callers take chunks until none is left and completions walk until the
+    // bytes are counted; a loop of empty headers would keep either going for
+    // ever on the interrupt thread.
+    {"LoopThatHandsOutNothingEndsAfterOnePass",
+     {{0, LOOP, ENDLESS}, {500}},
+     {{TAKE, 4096, 3}, {COMPLETE, 500}},
+     "h0@0:0 h1@0:500 - done h0:0@500 done h1:500@500 ",
+     true},
     {"NewLoopClosesTheOpenOneAtTheTail",
      {{100, WHDR_BEGINLOOP, 2}, {200}, {300, WHDR_BEGINLOOP, 1}, {400}},
      {{PEEK, 1}, {TAKE, 4096, 6}, {COMPLETE, 1600}},
@@ -282,6 +290,21 @@ INSTANTIATE_TEST_SUITE_P(Table, FreedLoopHeader,
                          testing::Values(FreedLoopCase{"LastPassOfATwoHeaderLoop", WHDR_BEGINLOOP, false, WHDR_ENDLOOP},
                                          FreedLoopCase{"UnterminatedLoopAtTheTail", WHDR_BEGINLOOP, true, 0}),
                          [](const testing::TestParamInfo<FreedLoopCase>& info) { return info.param.name; });
+
+// A client that opened without a callback polls WHDR_DONE instead.
+TEST(WaveHdrQueue, WithoutACallbackHeadersStillComeBackDone) {
+    std::vector<char> data(64);
+    WAVEHDR h{data.data(), 64, 0, 0, 0, 0, nullptr, 0};
+    CWaveHdrQueue queue;
+    ASSERT_TRUE(queue.SetCallback(WAVEOPENDESC{}, MM_WOM_DONE));
+    ASSERT_TRUE(queue.Enqueue(&h));
+    BYTE* p;
+    DWORD n;
+    ASSERT_TRUE(queue.GetNextChunk(64, &p, &n));
+    queue.CompleteBytes(64);
+    EXPECT_TRUE(queue.IsEmpty());
+    EXPECT_EQ(h.dwFlags & (WHDR_DONE | WHDR_INQUEUE), WHDR_DONE);
+}
 
 TEST(WaveHdrQueue, CallbackCarriesTheOpenDescriptionAndTheDoneMessage) {
     struct Seen {
