@@ -32,3 +32,11 @@ constexpr UINT LPTR = LMEM_FIXED | LMEM_ZEROINIT;
 // null on success, as the platform's does.
 HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes);
 HLOCAL LocalFree(HLOCAL hMem);
+
+namespace platform {
+
+// Test setting: the n-th LocalAlloc from now (1 = the next) fails as an
+// exhausted heap would; 0 cancels.
+void FailNthLocalAlloc(unsigned n);
+
+}  // namespace platform
