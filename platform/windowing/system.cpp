@@ -1,5 +1,7 @@
 // What the system offers every program: the built-in classes, cursors,
 // system colours, the screen, and starting over.
+#include <optional>
+
 #include "platform/gdi/gdi.h"
 #include "platform/windowing/controls.h"
 
@@ -11,7 +13,7 @@ void ResetSheets();
 
 namespace {
 
-SIZE gScreen{640, 480};
+std::optional<SIZE> gScreen;  // set by a test: wins over the display
 std::vector<WORD> gCursors;
 HCURSOR gCursor = nullptr;
 
@@ -63,8 +65,9 @@ namespace windowing {
 void SetScreenSize(int width, int height) { gScreen = SIZE{width, height}; }
 
 SIZE ScreenSize() {
+    if (gScreen) return *gScreen;
     if (const SURFOBJ* primary = gdi::PrimarySurface(0)) return primary->sizlBitmap;
-    return gScreen;
+    return SIZE{640, 480};
 }
 
 std::vector<WORD> CursorLog() { return gCursors; }
@@ -79,7 +82,7 @@ void ResetWindowing() {
     ForgetSurfaces();
     gCursors.clear();
     gCursor = nullptr;
-    gScreen = SIZE{640, 480};
+    gScreen.reset();
 }
 
 }  // namespace windowing

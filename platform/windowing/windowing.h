@@ -480,8 +480,8 @@ void SetFileRoot(const std::string& hostFolder);
 // The host file of a board path; empty when the path is refused.
 std::string HostPath(std::u16string_view boardPath);
 
-// The screen windows are placed on: the display's primary when one is set,
-// else this size (640 x 480 at start).
+// The screen windows are centred on: the size set here (until the next
+// reset), else the display's primary, else 640 x 480.
 void SetScreenSize(int width, int height);
 SIZE ScreenSize();
 
