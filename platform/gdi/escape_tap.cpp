@@ -1,5 +1,6 @@
 // The escape tap: what passes between programs and the driver on ExtEscape,
 // and answers a test arms for cases the driver cannot be brought to give.
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -65,8 +66,8 @@ int TapEscape(int code, int cbInput, LPCSTR in, int cbOutput, LPSTR out, int (*d
         for (auto it = gArmed.begin(); it != gArmed.end(); ++it) {
             if (it->code != code || it->request != request || cbInput < static_cast<int>(sizeof request)) continue;
             call.result = it->result;
-            if (out && cbOutput > 0)
-                std::memcpy(out, it->output.data(), std::min(it->output.size(), static_cast<size_t>(cbOutput)));
+            const size_t n = std::min(it->output.size(), static_cast<size_t>(std::max(cbOutput, 0)));
+            if (out && n > 0) std::memcpy(out, it->output.data(), n);
             gArmed.erase(it);
             served = true;
             break;

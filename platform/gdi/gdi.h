@@ -196,15 +196,17 @@ int ExtEscape(HDC hdc, int nEscape, int cbInput, LPCSTR lpszInData, int cbOutput
 // A bitmap in the display's format: device memory when the driver makes one
 // (DrvCreateDeviceBitmap), else system memory.
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
-// A system-memory bitmap, top-down rows of 1, 8, 16, 24 or 32 bits each
-// padded to 4 bytes (16 bit: 5-6-5; 32 bit: 8-8-8); bits may be null (zeros).
+// A system-memory bitmap from top-down rows of 1, 8, 16, 24 or 32 bits each
+// padded to a whole WORD, as the platform defines them (16 bit: 5-6-5;
+// 32 bit: 8-8-8); bits may be null (zeros).
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 HBRUSH CreateSolidBrush(COLORREF color);
 // An 8 x 8 (or any size) pattern brush from a bitmap.
 HBRUSH CreatePatternBrush(HBITMAP hbm);
 // Widths 0 and 1 draw one pixel wide; a wider pen stamps a width x width
-// square at each pixel a one-pixel line would draw (at width 2 that is the
-// bevel join: the outer corner pixel the bevel's cut passes through is kept).
+// square, its top-left corner on the pixel, at each pixel a one-pixel line
+// would draw. Joins are where the squares of both lines meet: at width 2
+// that covers the outer corner pixel a bevel's cut passes through.
 HPEN CreatePen(int style, int width, COLORREF color);
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj);
 // Stock objects are never deleted (TRUE all the same).

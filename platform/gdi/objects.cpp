@@ -299,7 +299,14 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
         format.palette = s->displays[0].format.palette;
     Bitmap* bm = NewEngineBitmap(width, height, bmf, format);
     if (!bm) return nullptr;
-    if (bits) std::memcpy(bm->bits.data(), bits, bm->bits.size());
+    // The caller's rows are word aligned, as the platform defines them; the
+    // engine bitmap's are padded to 4 bytes.
+    if (bits) {
+        const size_t from = (static_cast<size_t>(width) * bitsPerPixel + 15) / 16 * 2;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(bm->bits.data() + static_cast<size_t>(y) * bm->so.lDelta,
+                        static_cast<const BYTE*>(bits) + static_cast<size_t>(y) * from, from);
+    }
     Register(bm);
     return bm;
 }
