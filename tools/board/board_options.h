@@ -29,6 +29,7 @@ struct BoardOptions {
     MonitorChoice crt;
     std::optional<ModeChoice> mode;     // none: the driver's own start mode
     std::string outDir = "shots";
+    bool windowDemo = false;  // a dialog over the scene (tools/board/window_demo.h)
     bool help = false;
 };
 
