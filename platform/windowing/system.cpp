@@ -10,6 +10,7 @@ namespace windowing::internal {
 void RegisterDialogClass();
 void RegisterSheetClass();
 void ResetSheets();
+void ResetVersions();
 
 namespace {
 
@@ -79,6 +80,7 @@ void ResetWindowing() {
     ResetMessageBoxes();
     ResetResources();
     ResetFiles();
+    ResetVersions();
     ForgetSurfaces();
     gCursors.clear();
     gCursor = nullptr;

@@ -440,6 +440,19 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 // Writes the whole registry as an image file at a board path.
 BOOL RegCopyFile(LPCWSTR file);
 
+// ---- File version blocks ----
+// A file's version block is project-made (windowing::SetFileVersion) and
+// laid out in this stand-in's own way; read it only through VerQueryValueW.
+// 0 when the file has none.
+DWORD GetFileVersionInfoSizeW(LPCWSTR file, DWORD* handle);
+// Copies at most `size` bytes of the block; a cut block still reads safely.
+BOOL GetFileVersionInfoW(LPCWSTR file, DWORD handle, DWORD size, void* data);
+// "\VarFileInfo\Translation": the {language, code page} WORD pair (4 bytes);
+// "\StringFileInfo\<language><code page in lower-case hex>\<name>": the
+// value's zero-terminated text, *length in characters with the terminator.
+// Names compare case-blind. FALSE when the block has no such part.
+BOOL VerQueryValueW(const void* block, LPCWSTR subBlock, void** buffer, UINT* length);
+
 // ---- What a program's module brings and what the board sets up ----
 namespace windowing {
 
@@ -473,6 +486,16 @@ void RegisterResources(HMODULE module, ResourceTable table);
 // The board path GetModuleFileNameW gives for the module (null: the program).
 void SetModuleFileName(HMODULE module, std::u16string boardPath);
 void ForgetModuleFileName(HMODULE module);
+
+// The version block of the file at a board path: its translation and
+// string values such as u"FileVersion".
+struct VersionBlock {
+    WORD language = 0x0409;
+    WORD codePage = 0x04B0;
+    std::vector<std::pair<std::u16string, std::u16string>> strings;
+};
+void SetFileVersion(std::u16string boardPath, VersionBlock block);
+void RemoveFileVersion(std::u16string_view boardPath);
 
 // The host folder in which "\Temp", "\Hard Disk" and "\Windows" live. A
 // board path with ".." or outside these folders is refused.

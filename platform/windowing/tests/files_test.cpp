@@ -118,3 +118,37 @@ TEST_F(Files, ModuleFileNameIsTheBoardPathCutToTheBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The utility's own version as it reads it: the translation first, then the
+// FileVersion string under the sub-block the translation names.
+std::u16string ReadFileVersion(const char16_t* file, DWORD cut = 0) {
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(file, &handle);
+    if (size == 0) return u"none";
+    std::vector<BYTE> block(size);
+    if (!GetFileVersionInfoW(file, handle, cut ? cut : size, block.data())) return u"none";
+    void* translation = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &translation, &length) || length != 4)
+        return u"no translation";
+    const auto* t = static_cast<const BYTE*>(translation);
+    const std::u16string sub =
+        platform::FormatWide(u"\\StringFileInfo\\%02x%02x%02x%02x\\FileVersion", t[1], t[0], t[3], t[2]);
+    void* value = nullptr;
+    if (!VerQueryValueW(block.data(), sub.c_str(), &value, &length)) return u"no value";
+    return std::u16string(static_cast<const char16_t*>(value));
+}
+
+TEST_F(Files, VersionBlockAnswersTheSubBlockItsTranslationNames) {
+    windowing::SetFileVersion(u"\\Windows\\Moncalo.exe",
+                              {0x0404, 0x04B0, {{u"ProductName", u"Moncalo"}, {u"FileVersion", u"1.00.0065"}}});
+    EXPECT_EQ(ReadFileVersion(u"\\windows\\moncalo.exe"), u"1.00.0065");
+    // Cut short, the block is still read only as far as it goes.
+    EXPECT_EQ(ReadFileVersion(u"\\Windows\\Moncalo.exe", 40), u"no value");
+    windowing::RemoveFileVersion(u"\\Windows\\Moncalo.exe");
+    EXPECT_EQ(ReadFileVersion(u"\\Windows\\Moncalo.exe"), u"none");
+}
+
+}  // namespace
