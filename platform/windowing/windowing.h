@@ -17,6 +17,14 @@
 // - The property sheet: caption with OK and close, a row of tabs
 //   kTabHeight high, the pages below; no button row (there is no Apply
 //   button: PSM_APPLY and the test's PressApply do what one would).
+//   The sheet's icon is not drawn. Pages hear PSN_SETACTIVE, PSN_APPLY,
+//   PSN_QUERYCANCEL and PSN_RESET (no PSN_KILLACTIVE); the answer to
+//   PSN_QUERYCANCEL is what the page's dialog procedure returns (0 lets the
+//   sheet close), as no DWL_MSGRESULT slot is kept.
+// - A modal dialog, sheet or message box disables its owner's top-level
+//   window while it runs (a child owner's too) and enables it again after.
+// - A drop-down combobox is as high as its selection field (20 pixels, 22
+//   with a border) whatever height it was made with.
 // - Input is pointer and typing only; keyboard navigation is not built, and
 //   WS_TABSTOP and WS_GROUP stay style words (WS_GROUP bounds radio groups).
 #pragma once

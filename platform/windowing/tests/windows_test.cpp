@@ -216,5 +216,20 @@ TEST_F(Windowing, PostedMessagesArriveInOrderAtTheNextPump) {
     EXPECT_EQ(got[1].wParam, 2u);
 }
 
+TEST_F(Windowing, DumpTreeListsEachWindowWithItsPlaceAndState) {
+    HWND top = Make(u"Top", PlainProc, WS_POPUP | WS_VISIBLE, RECT{20, 30, 220, 130});
+    HWND box = Control(u"BUTTON", u"Link RGB", 0x50010002, RECT{5, 6, 105, 26}, top, 518);
+    SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+    HWND bar = Control(TRACKBAR_CLASSW, u"", 0x50010001, RECT{5, 30, 185, 60}, top, 4);
+    SendMessageW(bar, TBM_SETRANGE, TRUE, MAKELONG(10, 200));
+    SendMessageW(bar, TBM_SETPOS, TRUE, 100);
+    EnableWindow(bar, FALSE);
+    EXPECT_EQ(wt::DumpTree(),
+              "Top id=0 \"\" style=90000000 ex=00000000 rect=(20,30)-(220,130) visible enabled\n"
+              "  BUTTON id=518 \"Link RGB\" style=50010002 ex=00000000 rect=(5,6)-(105,26) visible enabled checked\n"
+              "  msctls_trackbar32 id=4 \"\" style=58010001 ex=00000000 rect=(5,30)-(185,60) visible disabled "
+              "range=10..200 pos=100\n");
+}
+
 }  // namespace
 }  // namespace windowing_test
