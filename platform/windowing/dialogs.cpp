@@ -115,12 +115,7 @@ Window* CreateDialogWindow(const ParsedTemplate& t, HINSTANCE instance, Window* 
     return AsWindow(h);
 }
 
-void SendInitDialog(Window* dialog, LPARAM param) {
-    std::shared_ptr<DialogState> d = dialog->dialog;
-    d->inInitDialog = true;
-    Deliver(dialog, WM_INITDIALOG, 0, param);
-    d->inInitDialog = false;
-}
+void SendInitDialog(Window* dialog, LPARAM param) { Deliver(dialog, WM_INITDIALOG, 0, param); }
 
 }  // namespace windowing::internal
 
@@ -156,7 +151,6 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DLGTEMPLATE* dialogTem
     if (!d) return -1;
     const HWND dh = d;
     std::shared_ptr<DialogState> state = d->dialog;
-    state->modal = true;
     // The owner's window takes no input while the dialog runs.
     const bool disabled = top && !(top->style & WS_DISABLED);
     if (disabled) EnableWindow(top, FALSE);

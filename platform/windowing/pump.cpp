@@ -141,18 +141,18 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+    // Timers belong to a window here; one without is not built.
     Window* w = AsWindow(hwnd);
-    if (hwnd && !w) return 0;
-    if (!w && id == 0) id = 0x7F00 + gTimers.size();
+    if (!w) return 0;
     for (Timer& t : gTimers) {
         if (t.window == w && t.id == id) {
             // Setting it again starts its period anew.
             t.period = elapse, t.due = gClock + elapse, t.proc = proc;
-            return w ? 1 : id;
+            return 1;
         }
     }
     gTimers.push_back(Timer{w, id, elapse, gClock + elapse, proc, gTimerOrder++});
-    return w ? 1 : id;
+    return 1;
 }
 
 namespace windowing {

@@ -52,13 +52,12 @@ struct ScrollBarState {
     bool shown = false;
 };
 
-// A modal dialog's or the sheet's page dialog's own part.
+// A dialog's own part (modal dialogs and the sheet's pages): its procedure
+// and, once EndDialog was called, the result.
 struct DialogState {
     DLGPROC proc = nullptr;
-    bool modal = false;
     bool ended = false;
     INT_PTR result = 0;
-    bool inInitDialog = false;
 };
 
 struct Window {
@@ -88,7 +87,6 @@ struct Window {
     HBITMAP surface = nullptr;
     std::vector<testing::TracedMessage> trace;
 
-    HWND handle() { return this; }
     bool IsChild() const { return (style & WS_CHILD) != 0 && parent; }
 };
 
@@ -177,7 +175,7 @@ SIZE DialogUnitsToPixels(const ParsedTemplate& t, int cx, int cy);
 // Makes a dialog window of the template (not shown, no WM_INITDIALOG yet).
 Window* CreateDialogWindow(const ParsedTemplate& t, HINSTANCE instance, Window* parentOrOwner, bool child,
                            DLGPROC proc);
-// WM_INITDIALOG through the dialog's procedure; false when it ended the dialog.
+// WM_INITDIALOG through the dialog's procedure.
 void SendInitDialog(Window* dialog, LPARAM param);
 
 // Sheet hooks for the test actions.

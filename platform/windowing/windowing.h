@@ -208,6 +208,8 @@ HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC hdc);
 
 // ---- Timers, cursors, colours ----
+// A window's timer on the virtual clock (1; 0 without a window): WM_TIMER
+// with wParam id, or proc called, each time elapse milliseconds pass.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
 
 #define IDC_ARROW MAKEINTRESOURCE(32512)
