@@ -9,6 +9,8 @@
 // register window's port image.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/types.h"
 
 enum BUS_DATA_TYPE {
@@ -71,3 +73,62 @@ ULONG READ_REGISTER_ULONG(volatile const ULONG* address);
 void WRITE_REGISTER_UCHAR(volatile UCHAR* address, UCHAR value);
 void WRITE_REGISTER_USHORT(volatile USHORT* address, USHORT value);
 void WRITE_REGISTER_ULONG(volatile ULONG* address, ULONG value);
+
+// Bus access handles. A handle is made for the active key of a loaded
+// device (its path under Drivers\Active); a path that names no such key gives
+// null. The translations below accept a null handle as well, as drivers that
+// skip the handle expect.
+HANDLE CreateBusAccessHandle(LPCWSTR activeKeyPath);
+void CloseBusAccessHandle(HANDLE busAccess);
+
+// Maps [busAddress, busAddress + length) for the driver. In memory space
+// (*addressSpace 0 on entry) the range is mapped as MmMapIoSpace does: a
+// register window stays without access rights, so only the register
+// accessors reach it; MmUnmapIoSpace releases it. In I/O space (1) the port
+// number itself is handed back. *addressSpace is left as the bus has it.
+BOOL BusTransBusAddrToVirtual(HANDLE busAccess, INTERFACE_TYPE interfaceType, ULONG busNumber,
+                              PHYSICAL_ADDRESS busAddress, ULONG length, PULONG addressSpace, PVOID* mappedAddress);
+
+// The kernel's own, never released mapping of the range (what an interrupt
+// handler running in the kernel reads). The register accessors reach the
+// board through it as through any other mapping; asking for the same range
+// again gives the same address.
+BOOL BusTransBusAddrToStatic(HANDLE busAccess, INTERFACE_TYPE interfaceType, ULONG busNumber,
+                             PHYSICAL_ADDRESS busAddress, ULONG length, PULONG addressSpace, PVOID* mappedAddress);
+
+// The bus a DMA buffer is made for.
+struct DMA_ADAPTER_OBJECT {
+    USHORT ObjectSize;  // sizeof(DMA_ADAPTER_OBJECT)
+    INTERFACE_TYPE InterfaceType;
+    ULONG BusNumber;
+};
+using PDMA_ADAPTER_OBJECT = DMA_ADAPTER_OBJECT*;
+
+// Common DMA buffers: physically contiguous, page-aligned system RAM from the
+// board's arena, mapped read-write into the driver, uncached whatever
+// cacheEnabled asks (the board is coherent). *logicalAddress receives the
+// 64-bit physical address (high part 0 on this board). Null when the adapter
+// is missing or of the wrong size, length is 0, or memory runs out.
+PVOID HalAllocateCommonBuffer(PDMA_ADAPTER_OBJECT adapter, ULONG length, PHYSICAL_ADDRESS* logicalAddress,
+                              BOOLEAN cacheEnabled);
+// Releases a buffer by its virtual address; the physical address must be the
+// one it was given. Freeing anything else is reported as a fault.
+void HalFreeCommonBuffer(PDMA_ADAPTER_OBJECT adapter, ULONG length, PHYSICAL_ADDRESS logicalAddress,
+                         PVOID virtualAddress, BOOLEAN cacheEnabled);
+
+// Busy-waits `microseconds` on the kernel's virtual microsecond count: the
+// count moves at once and no real time passes (the board's register delays
+// are measured on it, see platform::VirtualMicroseconds).
+void StallExecution(ULONG microseconds);
+
+namespace platform {
+
+// The virtual microsecond count that StallExecution advances.
+uint64_t VirtualMicroseconds();
+
+// Common buffers not yet freed.
+size_t LiveCommonBuffers();
+// The n-th HalAllocateCommonBuffer from now (1 = the next) fails; 0 cancels.
+void FailNthCommonBuffer(unsigned n);
+
+}  // namespace platform

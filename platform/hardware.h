@@ -65,6 +65,18 @@ public:
 void InstallHardware(Hardware* hardware);
 Hardware* InstalledHardware();
 
+// Interrupt lines. The board drives a level line by IRQ (0-255): the kernel
+// runs the line's handler when it rises and whenever a SysIntr on it is
+// re-enabled while it is up (see platform/interrupts.h). The call may come
+// from inside a register access; the handler's own register reads reach the
+// board again on the same thread.
+void SetInterruptLine(DWORD irq, bool asserted);
+bool InterruptLineAsserted(DWORD irq);
+// Waits until no SysIntr of the line is signalled and still waiting for its
+// InterruptDone (the interrupt thread has finished with what was raised).
+// False when that takes longer than timeoutMs of real time.
+bool WaitInterruptsServiced(DWORD irq, DWORD timeoutMs);
+
 // A fault of the kind a checked build stops on (a double free, an access the
 // hardware cannot decode). Without a handler of its own it goes the way of
 // every platform fault: printed and a debugger break, which fails a test.

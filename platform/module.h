@@ -26,11 +26,26 @@ inline FARPROC GetProcAddress(HMODULE hModule, const WCHAR* lpProcName) { return
 // registrations that lived in an unloaded module are forgotten.
 BOOL FreeLibrary(HMODULE hLibModule);
 
+// A module's entry: when it exports DllMain (unmangled), the loader calls it
+// with DLL_PROCESS_ATTACH on the first load (a FALSE answer fails the load,
+// ERROR_DLL_INIT_FAILED, and the module is unloaded again) and with
+// DLL_PROCESS_DETACH before the last unload. Threads are not announced.
+constexpr DWORD DLL_PROCESS_DETACH = 0;
+constexpr DWORD DLL_PROCESS_ATTACH = 1;
+constexpr DWORD DLL_THREAD_ATTACH = 2;
+constexpr DWORD DLL_THREAD_DETACH = 3;
+using DLLMAIN = BOOL (*)(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved);
+
+// Accepted and recorded for a loaded module; FALSE for an unknown one.
+BOOL DisableThreadLibraryCalls(HMODULE hLibModule);
+
 namespace platform {
 
 void SetModuleSearchPath(std::vector<std::string> folders);
 std::vector<std::string> ModuleSearchPath();
 // The host file a module name maps to in the search path; empty when none.
 std::string FindModuleFile(const WCHAR* moduleName);
+// Whether the loaded module asked for DisableThreadLibraryCalls.
+bool ThreadLibraryCallsDisabled(HMODULE module);
 
 }  // namespace platform

@@ -137,6 +137,8 @@ void ResetRegistry();
 // The whole text is checked before anything changes: a malformed line fails
 // with "<source>:<line>: <what>" in *error and leaves the registry as it was.
 // Loading merges into what is there. Loads do not enter the write log.
+// A file larger than kMaxRegFileBytes is refused unread.
+constexpr size_t kMaxRegFileBytes = 16u << 20;
 bool LoadRegFile(const std::string& path, std::string* error = nullptr);
 bool LoadRegText(std::string_view text, const std::string& sourceName, std::string* error = nullptr);
 // Writes every key and value so that loading the file into an empty registry

@@ -119,6 +119,19 @@ uint32_t ClockSpeedup();
 // Moves the tick count forward at once (sleeping threads are not woken early).
 void AdvanceTickCount(DWORD milliseconds);
 
+// Board time: a mode for boards whose models run only when the board is
+// advanced (the audio controller's streams). While it is on, GetTickCount
+// reads the board's clock, which moves only through AdvanceBoardTime (N
+// microseconds move it N / 1000 ms) and through Sleep(n), which moves it n ms
+// and returns at once. Off (the default) the real-time clock with its
+// speed-up serves as described at the top. Switching keeps the tick count
+// continuous; AdvanceBoardTime does nothing while the mode is off. Wait
+// timeouts stay on the real-time clock.
+void SetBoardTimeMode(bool on);
+bool BoardTimeMode();
+void AdvanceBoardTime(uint64_t microseconds);
+uint64_t BoardTimeMicroseconds();  // since the process started, in either mode
+
 // The owner's thread id (0 when free) and the owner's entry depth.
 DWORD CriticalSectionOwner(const CRITICAL_SECTION* cs);
 DWORD CriticalSectionDepth(const CRITICAL_SECTION* cs);

@@ -20,6 +20,7 @@ using INT32 = int32_t;
 using LONG = int32_t;
 using INT = int32_t;
 using BOOL = int32_t;
+using BOOLEAN = uint8_t;
 using ULONGLONG = uint64_t;
 using LONGLONG = int64_t;
 using WCHAR = char16_t;

@@ -194,10 +194,44 @@ RegisterWindow* Board::WindowAt(DWORD physical, DWORD* offset) {
     return nullptr;
 }
 
+void Board::DecodeWindow(std::string name, DWORD base, DWORD size, RegionRead read, RegionWrite write) {
+    std::lock_guard guard(lock_);
+    const uint64_t end = uint64_t{base} + size;
+    if (size == 0 || end > (uint64_t{1} << 32)) throw std::invalid_argument(name + ": window outside the 32-bit space");
+    platform::PhysicalRange range;
+    DWORD offset;
+    for (uint64_t at = base; at < end; at += 0x1000) {
+        const DWORD physical = static_cast<DWORD>(at);
+        if (arena_.Find(physical, &range) || WindowAt(physical, &offset) || ModelWindowAt(physical))
+            throw std::invalid_argument(name + ": window overlaps another decoded range");
+    }
+    modelWindows_.push_back({std::move(name), base, size, std::move(read), std::move(write)});
+}
+
+void Board::DecodeWindow(DWORD base, RegisterWindow& window) {
+    DecodeWindow(
+        window.Name(), base, window.Size(),
+        [&window](DWORD offset, unsigned width) { return window.Read(offset, width); },
+        [&window](DWORD offset, unsigned width, DWORD value) { window.Write(offset, width, value); });
+}
+
+const Board::DecodedWindow* Board::ModelWindowAt(DWORD physical) const {
+    for (const DecodedWindow& window : modelWindows_)
+        if (Decodes(physical, window.base, window.size)) return &window;
+    return nullptr;
+}
+
+void Board::SetInterruptLine(DWORD irq, bool asserted) { platform::SetInterruptLine(irq, asserted); }
+
+bool Board::WaitInterruptsServiced(DWORD irq, DWORD timeoutMs) {
+    return platform::WaitInterruptsServiced(irq, timeoutMs);
+}
+
 DWORD Board::MmioRead(DWORD physical, unsigned width) {
     std::lock_guard guard(lock_);
     DWORD offset;
     if (RegisterWindow* window = WindowAt(physical, &offset)) return window->Read(offset, width);
+    if (const DecodedWindow* window = ModelWindowAt(physical)) return window->read(physical - window->base, width);
     char text[96];
     std::snprintf(text, sizeof text, "register read at physical 0x%08X: nothing decodes it", physical);
     platform::ReportFault(text);
@@ -208,6 +242,8 @@ void Board::MmioWrite(DWORD physical, unsigned width, DWORD value) {
     std::lock_guard guard(lock_);
     DWORD offset;
     if (RegisterWindow* window = WindowAt(physical, &offset)) return window->Write(offset, width, value);
+    if (const DecodedWindow* window = ModelWindowAt(physical))
+        return window->write(physical - window->base, width, value);
     char text[96];
     std::snprintf(text, sizeof text, "register write at physical 0x%08X: nothing decodes it", physical);
     platform::ReportFault(text);
@@ -219,6 +255,10 @@ bool Board::FindPhysicalRange(DWORD physical, platform::PhysicalRange* range) {
     DWORD offset;
     if (WindowAt(physical, &offset)) {
         *range = {platform::PhysicalKind::Mmio, physical - offset, kWindowSize, 0};
+        return true;
+    }
+    if (const DecodedWindow* window = ModelWindowAt(physical)) {
+        *range = {platform::PhysicalKind::Mmio, window->base, window->size, 0};
         return true;
     }
     return false;

@@ -127,6 +127,23 @@ public:
     BYTE* VideoMemory() const { return arena_.At(arena_.VideoBase(), arena_.VideoSize()); }
     BYTE* PhysicalMemory(DWORD physical, DWORD size) const { return arena_.At(physical, size); }
 
+    // A model's own register window: physical [base, base + size) decodes to
+    // the handlers with the offset from base (width 1, 2 or 4). Accesses
+    // reach it whether or not the board has a display function; the range
+    // must not overlap memory or another window (std::invalid_argument).
+    void DecodeWindow(std::string name, DWORD base, DWORD size, RegionRead read, RegionWrite write);
+    // The same for a RegisterWindow (rows, latches and its log).
+    void DecodeWindow(DWORD base, RegisterWindow& window);
+
+    // Drives a level interrupt line of the platform (platform/hardware.h).
+    // Models call it when the status that feeds the line changes; the kernel
+    // may run an interrupt handler at once, on this thread.
+    void SetInterruptLine(DWORD irq, bool asserted);
+    // Waits (real time, bounded) until the interrupt thread has answered
+    // every SysIntr the line signalled with its InterruptDone. Call it without
+    // holding Lock(): the interrupt thread reads the board while it serves.
+    bool WaitInterruptsServiced(DWORD irq, DWORD timeoutMs = 5000);
+
     // Models (attached while the board is being set up, before threads run).
     template <class T, class... Args>
     T& Attach(Args&&... args) {
@@ -157,7 +174,15 @@ public:
     bool FreeContiguous(DWORD physical) override;
 
 private:
+    struct DecodedWindow {
+        std::string name;
+        DWORD base;
+        DWORD size;
+        RegionRead read;
+        RegionWrite write;
+    };
     RegisterWindow* WindowAt(DWORD physical, DWORD* offset);
+    const DecodedWindow* ModelWindowAt(DWORD physical) const;
     void BuildPci();
     void BuildPorts();
 
@@ -172,6 +197,7 @@ private:
     EngineStatus engine_;
     DisplayStatus display_;
     CpuPorts ports_;
+    std::vector<DecodedWindow> modelWindows_;
     std::vector<std::unique_ptr<Model>> models_;
 };
 

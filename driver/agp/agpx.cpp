@@ -142,7 +142,7 @@ DWORD agpInitGart(CmdManager* m) {
     b.tableAddress =
         static_cast<DWORD*>(AllocPhysMem(tableBytes, PAGE_READWRITE | PAGE_NOCACHE, 0, 0, &tablePhysical));
     if (!b.tableAddress) {
-        RETAILMSG(1, (u"The AGP Gart buffer allocation failed!"));
+        RETAILMSG(1, (u"The AGP Gart buffer allocation failed!\r\n"));
         return 0;
     }
     std::memset(b.tableAddress, 0, tableBytes);
@@ -163,7 +163,7 @@ DWORD agpInitGart(CmdManager* m) {
     b.ringAddress =
         static_cast<BYTE*>(AllocPhysMem(m->ringSize, PAGE_READWRITE | PAGE_NOCACHE, 0, 0, &ringPhysical));
     if (!b.ringAddress) {
-        RETAILMSG(1, (u"The AGP command buffer allocation failed!"));
+        RETAILMSG(1, (u"The AGP command buffer allocation failed!\r\n"));
         RestoreBridge(b);
         FreeAll(b);
         return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "driver/agp/command_chips.h"
 #include "driver/agp/gart.h"
 #include "driver/agp/hwm_event.h"
 #include "driver/agp/regs/run_format.h"
@@ -18,7 +19,7 @@ namespace {
 // A data run without the lock that has to wait reserves at least this much,
 // so that the waits of a long host-data transfer are few.
 constexpr DWORD DATA_RUN_RESERVE = 0x100000;
-constexpr DWORD RK6070_REQUEST_SLACK = 512;
+constexpr DWORD GUARD_REQUEST_SLACK = 512;
 constexpr DWORD GUARD_SLACK_LARGE = 12288;  // behind FE04 and above on RK60/RK70
 constexpr DWORD GUARD_SLACK_SMALL = 4096;   // behind FE00 and FE01
 
@@ -37,21 +38,18 @@ DWORD ReadAgpMode() {
                        type == REG_DWORD && size == sizeof value;
     RegCloseKey(key);
     if (found) return value;
-    return ChipId == CHIP_RK10 || ChipId == CHIP_RK50 ? 1 : 0;
+    return CommandChip().agpModeWhenMissing;
 }
 
 void InstallRingRoutines(CmdManager* m) {
-    switch (ChipId) {
-    case CHIP_RK50:
-    case CHIP_RK60:
-    case CHIP_RK70:
-    case CHIP_RK80:
+    switch (CommandChip().ring) {
+    case RingFamily::Newer:
         m->init = cmInitRing;
         m->reserve = ringReserve;
         m->kick = ringKickSlot;
         m->shutdown = ringShutdown;
         break;
-    case CHIP_RK20:
+    case RingFamily::Legacy:
         m->init = cmInitLegacyRing;
         m->reserve = legacyRingReserve;
         m->kick = legacyRingKick;
@@ -64,7 +62,7 @@ void InstallRingRoutines(CmdManager* m) {
 }
 
 bool HasManagerHeader(DWORD runType) {
-    return (runType == runs::REGISTERS && ChipId != CHIP_RK20) || runType == runs::PORT_DATA ||
+    return (runType == runs::REGISTERS && CommandChip().registersHeader) || runType == runs::PORT_DATA ||
            runType == runs::VIDEO_REGISTERS;
 }
 
@@ -72,7 +70,7 @@ bool HasManagerHeader(DWORD runType) {
 // and on RK60/RK70 the room of the guard block the kick leaves behind the run.
 uint64_t RunNeed(const CmdRing& ring, DWORD runType, DWORD bytes) {
     uint64_t need = bytes;
-    if (ChipId == CHIP_RK60 || ChipId == CHIP_RK70) need += RK6070_REQUEST_SLACK;
+    if (CommandChip().guardBlocks) need += GUARD_REQUEST_SLACK;
     if (HasManagerHeader(runType)) need += runs::HEADER_BYTES;
     if (ring.mode == 1) {
         if (runs::TypeNumber(runType) >= 4)
@@ -140,7 +138,7 @@ DWORD ClosedSize(const CmdRing* ring, DWORD bytes) {
     case runs::VIDEO_REGISTERS:
         return runs::HEADER_BYTES + bytes + (pairs % 2 ? 8 : 0);
     case runs::REGISTERS:
-        if (ChipId != CHIP_RK20) return runs::HEADER_BYTES + bytes + (pairs % 2 ? 8 : 0);
+        if (CommandChip().registersHeader) return runs::HEADER_BYTES + bytes + (pairs % 2 ? 8 : 0);
         return bytes;
     default:
         return bytes;
@@ -170,7 +168,7 @@ void cmDestroyManager(CmdManager* m) {
         hwmShutdownEvents();
         DeleteCriticalSection(m->lock);
         delete m->lock;
-        if (ChipId == CHIP_RK20 || ChipId == CHIP_RK50)
+        if (CommandChip().gart == GartKind::Agp)
             agpReleaseGart(m);
         else
             pcieReleaseGart(m);
@@ -314,7 +312,7 @@ void cmClosePacket(CmdRing* ring, DWORD bytes) {
         padPair();
         break;
     case runs::REGISTERS:
-        if (ChipId != CHIP_RK20) {
+        if (CommandChip().registersHeader) {
             putHeader(runs::REGISTERS, pairs, 0, runs::PAD);
             padPair();
         }

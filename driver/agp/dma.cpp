@@ -1,3 +1,4 @@
+#include "driver/agp/command_chips.h"
 #include "driver/agp/dma.h"
 
 #include <algorithm>
@@ -58,7 +59,7 @@ void StartChain(DWORD firstDescriptor) {
     WriteEngineRegister(dma::CONTROL, dma::CONTROL_START);
 }
 
-bool HasChainEngine() { return ChipId == CHIP_RK60 || ChipId == CHIP_RK70 || ChipId == CHIP_RK80; }
+bool HasChainEngine() { return CommandChip().dma == DmaEngine::Chain; }
 
 }  // namespace
 
@@ -158,7 +159,7 @@ void dmaTransferChained(const DmaPageEntry* list, DWORD count, DWORD videoOffset
 
 void dmaTransferBlock(DWORD systemPhysical, DWORD videoOffset, DWORD bytes) {
     if (!systemPhysical || !videoOffset || !bytes || !FitsVideoMemory(videoOffset, bytes)) return;
-    if (ChipId == CHIP_RK20) {
+    if (CommandChip().dma == DmaEngine::LegacyDma) {
         WriteEngineRegister(dma::LEGACY_CONTROL, dma::CONTROL_RESET);
         WriteEngineRegister(dma::LEGACY_MODE, dma::MODE_BLOCK_TO_SYSTEM);
         WriteEngineRegister(dma::LEGACY_SYSTEM, systemPhysical);
@@ -169,7 +170,7 @@ void dmaTransferBlock(DWORD systemPhysical, DWORD videoOffset, DWORD bytes) {
         return;
     }
     if (!HasChainEngine()) return;
-    if (ChipId != CHIP_RK80) WriteRegMask(vga::SR(0x4F), 0, SR4F_DMA_BIT);
+    if (CommandChip().dmaGateSr4f) WriteRegMask(vga::SR(0x4F), 0, SR4F_DMA_BIT);
     WriteEngineRegister(dma::CONTROL, dma::CONTROL_RESET);
     WriteEngineRegister(dma::MODE, dma::MODE_BLOCK_TO_SYSTEM);
     WriteEngineRegister(dma::BLOCK_SYSTEM, systemPhysical & ~15u);
@@ -177,5 +178,5 @@ void dmaTransferBlock(DWORD systemPhysical, DWORD videoOffset, DWORD bytes) {
     WriteEngineRegister(dma::BLOCK_VIDEO, videoOffset);
     WriteEngineRegister(dma::BLOCK_UNITS, bytes / dma::UNIT);
     WriteEngineRegister(dma::CONTROL, dma::CONTROL_START);
-    WaitDone(dma::CONTROL, ChipId == CHIP_RK80 ? dma::BLOCK_TIMEOUT_RK80_MS : 0);
+    WaitDone(dma::CONTROL, CommandChip().dmaBlockTimeoutMs);
 }

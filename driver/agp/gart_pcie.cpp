@@ -2,6 +2,7 @@
 // memory and maps the ring's pages, so the engine sees the ring at GART
 // addresses 0 .. 8 MB.
 #include "driver/agp/cm.h"
+#include "driver/agp/command_chips.h"
 #include "driver/agp/gart.h"
 #include "driver/agp/regs/gart_regs.h"
 #include "driver/core/driver_config.h"
@@ -30,12 +31,12 @@ DWORD pcieInitGart(CmdManager* m) {
     ULONG physical = 0;
     auto* ring = static_cast<BYTE*>(AllocPhysMem(m->ringSize, PAGE_READWRITE | PAGE_NOCACHE, 0, 0, &physical));
     if (!ring) {
-        RETAILMSG(1, (u"The AGP command buffer allocation failed!"));
+        RETAILMSG(1, (u"The AGP command buffer allocation failed!\r\n"));
         return 0;
     }
-    if (!(ChipId == CHIP_RK70 && Dorva_WC_Disable))
+    if (!(CommandChip().writeCombiningSwitch && Dorva_WC_Disable))
         SetWriteCombining(ring, physical >> 8, m->ringSize, WRITE_COMBINING);
-    RETAILMSG(1, (u"The AGP command buffer is allocated successfully: 0x%08x", m->ringSize));
+    RETAILMSG(1, (u"The AGP command buffer is allocated successfully: 0x%08x\r\n", m->ringSize));
     m->ringPhysical = physical;
     m->ringEngineBase = physical;
     m->ringAddress = ring;
@@ -51,7 +52,7 @@ DWORD pcieInitGart(CmdManager* m) {
     WriteRegMask(vga::SR(gart::SR_SIZE), gart::SizeCode(m->gartTableSize), gart::SIZE_CODE_MASK);
 
     // With several processors the engine's fetches must snoop their caches.
-    const DWORD snoop = ChipId == CHIP_RK80 && QueryKernelValue() > 1 ? gart::ENTRY_SNOOP : 0;
+    const DWORD snoop = CommandChip().gartSnoops && QueryKernelValue() > 1 ? gart::ENTRY_SNOOP : 0;
     auto* table = reinterpret_cast<DWORD*>(m->gartTableAddress);
     for (DWORD i = 0; i < m->ringSize / gart::PAGE; ++i) table[i] = ((physical + gart::PAGE * i) >> 12) | snoop;
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "driver/agp/cm.h"
+#include "driver/agp/command_chips.h"
 #include "driver/agp/engine_io.h"
 #include "driver/agp/hwm_event.h"
 #include "driver/agp/regs/run_format.h"
@@ -90,7 +91,8 @@ DWORD hwmInitEvents() {
         return HWM_NO_MEMORY;
     }
     InitializeCriticalSection(&context->lock);
-    const bool built = ChipId == CHIP_RK20 ? InitLegacy(context) : hwmInitFenceInSystem(context);
+    const bool built =
+        CommandChip().fence == FenceForm::LegacyEvents ? InitLegacy(context) : hwmInitFenceInSystem(context);
     if (!built) {
         Destroy(context);
         return HWM_NO_MEMORY;

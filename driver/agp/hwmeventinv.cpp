@@ -4,6 +4,7 @@
 #include <new>
 
 #include "driver/agp/cm.h"
+#include "driver/agp/command_chips.h"
 #include "driver/agp/hwm_event.h"
 #include "driver/agp/regs/regulator_regs.h"
 #include "driver/agp/regs/run_format.h"
@@ -71,7 +72,7 @@ void PutEngineFence(DWORD*& p, const HwEventTag& tag, DWORD address, DWORD seque
 // regulator's fetch moves on past the fence before it pauses.
 void PutRegulatorFence(DWORD*& p, DWORD address, DWORD sequence) {
     PutRegulatorHeader(p, regulator::PARAM_FENCE);
-    if (ChipId == CHIP_RK50) {
+    if (CommandChip().fence == FenceForm::Regulator50) {
         *p++ = 0xCC00000F;
         *p++ = regulator::Word(regulator::FENCE50_ADDRESS_LO, address);
         *p++ = regulator::Word(regulator::FENCE50_SEQUENCE_LO, sequence);
@@ -100,7 +101,7 @@ void Issue(HwEventTag* tag) {
     const DWORD address = context->shadow->physical + 16 * tag->index;
     DWORD* p = run;
     PadTo16(p);
-    if (ChipId == CHIP_RK80)
+    if (CommandChip().fence == FenceForm::Engine)
         PutEngineFence(p, *tag, address, tag->sequence);
     else
         PutRegulatorFence(p, address, tag->sequence);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "driver/agp/command_chips.h"
 #include "driver/agp/engine_io.h"
 #include "driver/agp/fetch_spin.h"
 #include "driver/agp/gart.h"
@@ -22,17 +23,10 @@ constexpr DWORD WRAP_MARGIN = 0x400;
 constexpr DWORD WRAP_HEAD = 128;       // the start's fill after a wrap
 constexpr DWORD GUARD_WORDS_LARGE = 3068;
 constexpr DWORD GUARD_WORDS_SMALL = 764;
-constexpr DWORD RK60_EXTRA_GUARD_WORDS = 128;
-constexpr DWORD KICK_SYNC_RK6070 = 0x19;
-
-bool IsRK6070() { return ChipId == CHIP_RK60 || ChipId == CHIP_RK70; }
+constexpr DWORD KICK_SYNC_GUARDED = 0x19;
 
 // Kicks hand over whole fetch units of the engine.
-DWORD Alignment() {
-    if (ChipId == CHIP_RK50) return 32;
-    if (ChipId == CHIP_RK80) return 64;
-    return 256;
-}
+DWORD Alignment() { return CommandChip().fetchUnit; }
 
 DWORD E(const CmdRing& r, const BYTE* p) { return RingEngineAddress(r, p); }
 
@@ -60,7 +54,7 @@ void PutNoopBlock(const CmdRing& r, BYTE*& p, DWORD alignment, unsigned minPairs
 void ResetJump() { WriteRegulator(regulator::PARAM_RING, {regulator::NO_JUMP_LO, regulator::NO_JUMP_HI}); }
 
 void Reset() {
-    if (ChipId == CHIP_RK50)
+    if (CommandChip().fence == FenceForm::Regulator50)
         WriteRegulator(regulator::PARAM_FENCE, {regulator::RESET_FENCE_RK50[0], regulator::RESET_FENCE_RK50[1]});
     else
         WriteRegulator(regulator::PARAM_FENCE, {regulator::RESET_FENCE_PCIE[0], regulator::RESET_FENCE_PCIE[1]});
@@ -72,10 +66,10 @@ void Reset() {
 // The fetch address comes from that load, so it is used only when it lies in
 // this ring with room for the block.
 void Drain(CmdRing& r) {
-    if (ChipId == CHIP_RK80) return;
+    if (!CommandChip().drainsLeftOverWork) return;
     if (!(ReadEngineRegister(r.statusRegister) & regulator::STATUS_FETCHING)) return;
     const DWORD fetch = ReadEngineRegister(r.fetchRegister);
-    const DWORD alignment = ChipId == CHIP_RK50 ? 32 : 256;
+    const DWORD alignment = CommandChip().drainBlock;
     if (fetch < r.engineBase || fetch - r.engineBase > r.size - (alignment + 32) || fetch % 4) return;
     BYTE* p = r.start + (fetch - r.engineBase);
     PutNoopBlock(r, p, alignment, 0);
@@ -92,7 +86,7 @@ void Start(CmdRing& r) {
     const DWORD last = E(r, p - 16);
     const DWORD first = E(r, r.start);
     const DWORD end = E(r, r.end);
-    const DWORD flag = ChipId == CHIP_RK50 ? 0 : regulator::START_FLAG;
+    const DWORD flag = CommandChip().startFlag ? regulator::START_FLAG : 0;
     WriteRegulator(regulator::PARAM_RING,
                    {regulator::Word(regulator::START_LO, regulator::Lo(first)) | flag,
                     regulator::Word(regulator::START_HI, regulator::Hi(first)),
@@ -120,8 +114,7 @@ BYTE* PutGuard(const CmdRing& r, BYTE* p) {
         for (DWORD i = 0; i < words; ++i) PutWord(q, runs::NOOP_PAIR_FIRST);
     }
     BYTE* const behind = q;
-    if (ChipId == CHIP_RK60)
-        for (DWORD i = 0; i < RK60_EXTRA_GUARD_WORDS; ++i) PutWord(q, runs::NOOP_PAIR_FIRST);
+    for (DWORD i = 0; i < CommandChip().extraGuardWords; ++i) PutWord(q, runs::NOOP_PAIR_FIRST);
     return large ? p : behind;
 }
 
@@ -132,11 +125,11 @@ void Kick(CmdManager* m) {
     const DWORD alignment = Alignment();
     if (RingOffset(r.start, p) % alignment) PutNoopBlock(r, p, alignment, 1);
     DWORD last;
-    if (IsRK6070()) {
+    if (CommandChip().guardBlocks) {
         last = E(r, p - 16);
         r.expectedEnd = last + 16;
         if (r.mode == 1) p = PutGuard(r, p);
-        CacheSync(KICK_SYNC_RK6070);
+        CacheSync(KICK_SYNC_GUARDED);
     } else {
         CacheSync(CACHE_SYNC_DISCARD);
         last = E(r, p - 16);
@@ -155,7 +148,7 @@ void Wrap(CmdManager* m) {
     FillTo(p, r.start, 16, runs::PAD);
     PutRegulatorHeader(p, regulator::PARAM_NOOP);
     FillTo(p, r.start, Alignment(), runs::WRAP_FILL);
-    const DWORD jump = E(r, p - (ChipId == CHIP_RK80 ? 64 : 16));
+    const DWORD jump = E(r, p - CommandChip().wrapJumpBack);
     BYTE* q = r.start;
     while (q < r.start + WRAP_HEAD) PutWord(q, runs::WRAP_FILL);
     const DWORD pause = E(r, r.start + WRAP_HEAD - 16);
@@ -174,9 +167,9 @@ void WaitForSpace(CmdManager* m, DWORD need) {
     if (reach < end) {
         const DWORD w = E(r, r.writePointer);
         SpinOnFetch(r, [&](DWORD fetch) { return fetch > w && fetch <= reach; });
-        // RK80 keeps its jump armed until told otherwise: disarm it before
+        // A jump that stays armed until told otherwise is disarmed before
         // the block that holds it is overwritten.
-        if (ChipId == CHIP_RK80) {
+        if (CommandChip().jumpStaysArmed) {
             const DWORD jump = ReadEngineRegister(regulator::JUMP_READBACK);
             if (jump > w && jump <= reach) ResetJump();
         }
@@ -191,7 +184,7 @@ void WaitForSpace(CmdManager* m, DWORD need) {
                 Wrap(m);
                 const DWORD head = E(r, r.writePointer);
                 SpinOnFetch(r, [&](DWORD fetch) { return fetch != head; });
-                if (ChipId == CHIP_RK80) ResetJump();
+                if (CommandChip().jumpStaysArmed) ResetJump();
             } else {
                 SpinOnFetch(r, [&](DWORD fetch) { return fetch <= lowest && fetch != r.expectedEnd; });
                 Wrap(m);
@@ -206,7 +199,7 @@ void WaitForSpace(CmdManager* m, DWORD need) {
 void cmInitRing(CmdManager* m) {
     if (m->PCI_AGPMode == 1) return;
     CmdRing& r = m->ring;
-    if (ChipId == CHIP_RK50) {
+    if (CommandChip().gart == GartKind::Agp) {
         if (!agpInitGart(m)) return;
         r.engineBase = m->ringEngineBase;
     } else {
@@ -222,7 +215,7 @@ void cmInitRing(CmdManager* m) {
     r.statusRegister = regulator::STATUS;
     r.ready = 1;
     r.expectedEnd = 0xFFFFFFFF;
-    r.mode = IsRK6070() ? 1 : 0;
+    r.mode = CommandChip().guardBlocks ? 1 : 0;
     Reset();
     r.waitForSpace = WaitForSpace;
     r.kick = Kick;
@@ -240,7 +233,7 @@ void ringReserve(CmdManager* m, DWORD need) {
 
 void ringKickSlot(CmdManager* m) {
     CmdRing& r = m->ring;
-    if (ChipId != CHIP_RK50) {
+    if (CommandChip().cacheFlushRun) {
         BYTE* p = r.writePointer;
         FillTo(p, r.start, 16, runs::PAD);
         PutWord(p, runs::REGISTERS);

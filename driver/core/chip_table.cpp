@@ -29,23 +29,23 @@ constexpr EngineQueueLayout RK80Queue{EngineQueueKind::Newer, 1, 0, 64, 0xFFFFF0
 
 const ChipProfile Profiles[] = {
     // id        caps     pll curs        ovl vidoff  fb    dec    queues
-    //   start-up register rows, display FIFO {IGA1}, {IGA2}
+    //   start-up register rows, display FIFO {IGA1}, {IGA2}, 2D engine
     {CHIP_RK10, 0x0,     2, 1,          0, 0,      BAR0, false, LegacyQueues(1),
-     StartRegistersRK10, Rows(StartRegistersRK10), {{96, 76, 76, 32}, {96, 80, 80, 128}}},
+     StartRegistersRK10, Rows(StartRegistersRK10), {{96, 76, 76, 32}, {96, 80, 80, 128}}, Engine2DKind::Older},
     {CHIP_RK20, 0x47,    2, 2,          1, 0x2000, BAR0, false, LegacyQueues(2),
-     StartRegistersRK20Group, Rows(StartRegistersRK20Group), {{192, 128, 128, 124}, {96, 64, 64, 128}}},
+     StartRegistersRK20Group, Rows(StartRegistersRK20Group), {{192, 128, 128, 124}, {96, 64, 64, 128}}, Engine2DKind::Older},
     {CHIP_RK30, 0x47,    2, 2,          1, 0,      BAR0, false, NoQueue,
-     StartRegistersRK20Group, Rows(StartRegistersRK20Group), {{192, 128, 128, 124}, {96, 64, 64, 128}}},
+     StartRegistersRK20Group, Rows(StartRegistersRK20Group), {{192, 128, 128, 124}, {96, 64, 64, 128}}, Engine2DKind::None},
     {CHIP_RK40, 0x8,     2, 0x80000002, 1, 0,      BAR0, false, NoQueue,
-     StartRegistersRK40Group, Rows(StartRegistersRK40Group), {{96, 76, 76, 64}, {96, 76, 76, 128}}},
+     StartRegistersRK40Group, Rows(StartRegistersRK40Group), {{96, 76, 76, 64}, {96, 76, 76, 128}}, Engine2DKind::None},
     {CHIP_RK50, 0x8,     2, 0x80000002, 1, 0x2000, BAR0, false, NewerQueues(1, 0x7FC0),
-     StartRegistersRK40Group, Rows(StartRegistersRK40Group), {{96, 76, 76, 64}, {96, 76, 76, 128}}},
+     StartRegistersRK40Group, Rows(StartRegistersRK40Group), {{96, 76, 76, 64}, {96, 76, 76, 128}}, Engine2DKind::Older},
     {CHIP_RK60, 0x64,    2, 2,          1, 0x2000, BAR0, false, NewerQueues(2, 0x8000),
-     StartRegistersRK20Group, Rows(StartRegistersRK20Group), {{192, 152, 152, 64}, {96, 76, 76, 128}}},
+     StartRegistersRK20Group, Rows(StartRegistersRK20Group), {{192, 152, 152, 64}, {96, 76, 76, 128}}, Engine2DKind::RK60},
     {CHIP_RK70, 0x2E4,   3, 2,          1, 0x2000, BAR0, false, NoQueue,
-     StartRegistersRK70, Rows(StartRegistersRK70), {{400, 320, 320, 160}, {128, 64, 64, 32}}},
+     StartRegistersRK70, Rows(StartRegistersRK70), {{400, 320, 320, 160}, {128, 64, 64, 32}}, Engine2DKind::RK80},
     {CHIP_RK80, 0x1FFF4, 3, 2,          1, 0x2000, BAR2, true,  RK80Queue,
-     StartRegistersRK80, Rows(StartRegistersRK80), {{400, 320, 320, 160}, {192, 160, 160, 320}}},
+     StartRegistersRK80, Rows(StartRegistersRK80), {{400, 320, 320, 160}, {192, 160, 160, 320}}, Engine2DKind::RK80},
 };
 
 }  // namespace

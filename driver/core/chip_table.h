@@ -38,6 +38,10 @@ struct FifoSettings {
     DWORD expire;
 };
 
+// Which 2D engine the chip has, and so which reset its engine set-up runs.
+// RK30 and RK40 have none of their own.
+enum class Engine2DKind { None, Older, RK60, RK80 };
+
 struct ChipProfile {
     DWORD id;
     DWORD chipCaps;
@@ -51,6 +55,7 @@ struct ChipProfile {
     const RegisterTableRow* initRows;  // the chip's start-up register rows after the common ones
     DWORD initRowCount;
     FifoSettings fifo[2];      // IGA1, IGA2
+    Engine2DKind engine2d;
 };
 
 // The row of a PCI device id, or null for a chip the driver does not know.

@@ -3,6 +3,7 @@
 #include "driver/2d/engine_reset.h"
 #include "driver/2d/older_engine_reset.h"
 #include "driver/2d/pattern_pool_alloc.h"
+#include "driver/core/chip_table.h"
 #include "driver/core/hw_globals.h"
 #include "driver/core/rotation_refresh.h"
 #include "driver/core/tamber.h"
@@ -73,22 +74,20 @@ DWORD Setup2DEngineMode(Tamber* device) {
     }
     device->EngineMode = mode | SmallModeBit(device) | device->Rotation;
 
-    switch (ChipId) {
-    case CHIP_RK70:
-    case CHIP_RK80:
+    const ChipProfile* chip = FindChipProfile(ChipId);
+    switch (chip ? chip->engine2d : Engine2DKind::None) {
+    case Engine2DKind::RK80:
         ResetDirectWindows(device);
         Reset2DEngineRK80(device->EngineMode);
         break;
-    case CHIP_RK60:
+    case Engine2DKind::RK60:
         ResetDirectWindows(device);
         Reset2DEngineRK60(device->EngineMode);
         break;
-    case CHIP_RK10:
-    case CHIP_RK20:
-    case CHIP_RK50:
+    case Engine2DKind::Older:
         ResetOlderEngine(device, bpp);
         break;
-    default:  // RK30 and RK40 have no 2D engine of their own
+    case Engine2DKind::None:
         break;
     }
     return 1;

@@ -1,6 +1,7 @@
 #include "driver/core/tamber.h"
 
 #include <cstring>
+#include <new>
 
 #include "driver/3dutils/blitter3d.h"
 #include "driver/agp/cm.h"
@@ -192,8 +193,9 @@ bool Tamber::MapFrameBuffer() {
 // The engines' memory comes off the top of video memory; what is left below,
 // from offset 0, becomes the video heap at the first mode set.
 void Tamber::ReserveTopOfVideoMemory() {
-    Blitter3DInstance = new Blitter3D();
-    Init3DBlitter(Blitter3DInstance);
+    // Without the object the driver simply has no 3D blitter, as on RK30 and RK40.
+    Blitter3DInstance = new (std::nothrow) Blitter3D();
+    if (Blitter3DInstance) Init3DBlitter(Blitter3DInstance);
 
     InitEngineQueue(this);
     if (ChipCaps & 0x1) {

@@ -39,7 +39,12 @@ void ReadEdidSignature(BYTE port, BYTE signature[EDID_SIGNATURE_SIZE]) {
 DWORD ReadEdid(BYTE port, const MonitorInfo* info, BYTE* buffer, DWORD bufferSize) {
     if (!(info->kind & EDID_KIND_1X)) return 0;
     const DWORD size = ImageSize(info, bufferSize);
-    for (DWORD i = 0; i < size; ++i) buffer[i] = I2CReadBlock(port, EDID_ADDRESS, static_cast<BYTE>(i));
+    // Plain DDC addresses 256 bytes and sets no segment pointer: past byte 255
+    // the device would answer blocks 0 and 1 again, one slow transaction a
+    // byte. The read stops there and the rest of the image reads as absent.
+    const DWORD reachable = size < SEGMENT_SIZE ? size : SEGMENT_SIZE;
+    for (DWORD i = 0; i < reachable; ++i) buffer[i] = I2CReadBlock(port, EDID_ADDRESS, static_cast<BYTE>(i));
+    for (DWORD i = reachable; i < size; ++i) buffer[i] = 0;
     if (EdidChecksum(buffer, size) != 0)
         RETAILMSG(1, (u"EDID check sum error at 0x%x port!!!\n", port));
     return 1;

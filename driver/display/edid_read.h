@@ -21,7 +21,8 @@ DWORD EdidSignatureHigh(const BYTE signature[EDID_SIGNATURE_SIZE]);
 
 // Reads (extension count + 1) x block size bytes of the EEPROM at 0xA0 into
 // buffer, at most bufferSize. The DDC address space is 256 bytes and no
-// segment pointer is written, so blocks 2 and 3 read as blocks 0 and 1 again.
+// segment pointer is written, so the read stops at byte 255 (further bytes
+// would repeat blocks 0 and 1) and zeroes the rest of the buffer it fills.
 // Returns 0 without reading when the record has no EDID 1.x, else 1 (also
 // when the checksum is wrong, which is only printed).
 DWORD ReadEdid(BYTE port, const MonitorInfo* info, BYTE* buffer, DWORD bufferSize);

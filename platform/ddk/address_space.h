@@ -22,8 +22,9 @@ inline uintptr_t PageUp(uintptr_t value) { return (value + kPageSize - 1) & ~(kP
 struct Reservation {
     uintptr_t size;
     DWORD owner;                       // process id
-    bool physicalAllocation = false;   // made by AllocPhysMem: freed only by FreePhysMem
+    bool physicalAllocation = false;   // made by AllocPhysMem or as a common buffer: freed only as such
     DWORD physical = 0;
+    bool commonBuffer = false;         // made by HalAllocateCommonBuffer
 };
 
 // A range of a reservation that shows physical pages of the board.
@@ -78,6 +79,13 @@ private:
 // test set for the process being served); 0 for an unknown handle.
 DWORD OwnProcessId();
 DWORD ProcessIdOf(HANDLE process);
+
+// Contiguous system RAM of the board mapped into this process (the body of
+// AllocPhysMem and HalAllocateCommonBuffer); null on failure.
+LPVOID MapContiguous(DWORD size, DWORD alignment, bool writable, bool commonBuffer, DWORD* physical);
+// Unmaps and frees one; `caller` names the call in the fault reported when
+// `address` is not such an allocation of the same kind.
+BOOL UnmapContiguous(LPVOID address, bool commonBuffer, const char* caller);
 
 // Virtual-memory calls on behalf of a process.
 LPVOID AllocateVirtual(DWORD owner, LPVOID address, DWORD size, DWORD type, DWORD protect);

@@ -18,22 +18,20 @@ std::atomic<unsigned> pageFrameShift{12};
 
 using namespace platform::detail;
 
-LPVOID AllocPhysMem(DWORD size, DWORD protect, DWORD alignmentMask, DWORD /*flags*/, PULONG physicalAddress) {
-    if (allocPhysFailure.Hit() || size == 0 || !physicalAddress) return nullptr;
-    const uint64_t alignment = uint64_t{alignmentMask} + 1;
-    if ((alignment & (alignment - 1)) != 0) return nullptr;
+namespace platform::detail {
+
+LPVOID MapContiguous(DWORD size, DWORD alignment, bool writable, bool commonBuffer, DWORD* physicalAddress) {
     platform::Hardware* hardware = platform::InstalledHardware();
-    if (!hardware) return nullptr;
+    if (!hardware || size == 0) return nullptr;
     DWORD physical;
-    if (!hardware->AllocateContiguous(size, alignment < kPageSize ? kPageSize : static_cast<DWORD>(alignment),
+    if (!hardware->AllocateContiguous(size, alignment < kPageSize ? static_cast<DWORD>(kPageSize) : alignment,
                                       &physical))
         return nullptr;
     platform::PhysicalRange range;
     const uintptr_t length = PageUp(size);
     void* view = MAP_FAILED;
     if (hardware->FindPhysicalRange(physical, &range) && range.kind == platform::PhysicalKind::Memory) {
-        const int protection = (protect & 0xFF) == PAGE_READONLY ? PROT_READ : PROT_READ | PROT_WRITE;
-        view = mmap(nullptr, length, protection, MAP_SHARED, hardware->ArenaFd(),
+        view = mmap(nullptr, length, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, hardware->ArenaFd(),
                     static_cast<off_t>(range.fileOffset + (physical - range.base)));
     }
     if (view == MAP_FAILED) {
@@ -43,20 +41,20 @@ LPVOID AllocPhysMem(DWORD size, DWORD protect, DWORD alignmentMask, DWORD /*flag
     AddressSpace& space = AddressSpace::Get();
     std::unique_lock guard(space.lock);
     const uintptr_t base = reinterpret_cast<uintptr_t>(view);
-    space.reservations[base] = Reservation{length, OwnProcessId(), true, physical};
+    space.reservations[base] = Reservation{length, OwnProcessId(), true, physical, commonBuffer};
     space.AddMapping(base, Mapping{length, platform::PhysicalKind::Memory, physical});
     *physicalAddress = physical;
     return view;
 }
 
-BOOL FreePhysMem(LPVOID address) {
+BOOL UnmapContiguous(LPVOID address, bool commonBuffer, const char* caller) {
     AddressSpace& space = AddressSpace::Get();
     std::unique_lock guard(space.lock);
     auto it = space.reservations.find(reinterpret_cast<uintptr_t>(address));
-    if (it == space.reservations.end() || !it->second.physicalAllocation) {
+    if (it == space.reservations.end() || !it->second.physicalAllocation || it->second.commonBuffer != commonBuffer) {
         guard.unlock();
-        char text[96];
-        std::snprintf(text, sizeof text, "FreePhysMem(%p): not a live physical allocation", address);
+        char text[112];
+        std::snprintf(text, sizeof text, "%s(%p): not a live allocation of this kind", caller, address);
         platform::ReportFault(text);
         return FALSE;
     }
@@ -67,13 +65,28 @@ BOOL FreePhysMem(LPVOID address) {
     guard.unlock();
     platform::Hardware* hardware = platform::InstalledHardware();
     if (!hardware || !hardware->FreeContiguous(physical)) {
-        char text[96];
-        std::snprintf(text, sizeof text, "FreePhysMem: the board does not know physical 0x%08X", physical);
+        char text[112];
+        std::snprintf(text, sizeof text, "%s: the board does not know physical 0x%08X", caller, physical);
         platform::ReportFault(text);
         return FALSE;
     }
     return TRUE;
 }
+
+}  // namespace platform::detail
+
+LPVOID AllocPhysMem(DWORD size, DWORD protect, DWORD alignmentMask, DWORD /*flags*/, PULONG physicalAddress) {
+    if (allocPhysFailure.Hit() || size == 0 || !physicalAddress) return nullptr;
+    const uint64_t alignment = uint64_t{alignmentMask} + 1;
+    if ((alignment & (alignment - 1)) != 0) return nullptr;
+    DWORD physical;
+    const bool writable = (protect & 0xFF) != PAGE_READONLY;
+    LPVOID view = MapContiguous(size, static_cast<DWORD>(alignment), writable, false, &physical);
+    if (view) *physicalAddress = physical;
+    return view;
+}
+
+BOOL FreePhysMem(LPVOID address) { return UnmapContiguous(address, false, "FreePhysMem"); }
 
 BOOL LockPages(LPVOID address, DWORD size, PDWORD pfns, DWORD options) {
     if (size == 0) return FALSE;
@@ -118,7 +131,8 @@ size_t LivePhysicalAllocations() {
     AddressSpace& space = AddressSpace::Get();
     std::shared_lock guard(space.lock);
     size_t count = 0;
-    for (const auto& [base, reservation] : space.reservations) count += reservation.physicalAllocation;
+    for (const auto& [base, reservation] : space.reservations)
+        count += reservation.physicalAllocation && !reservation.commonBuffer;
     return count;
 }
 

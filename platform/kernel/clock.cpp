@@ -1,12 +1,16 @@
-// Sleep and the tick count on a clock that runs factor times real speed.
+// Sleep and the tick count on a clock that runs factor times real speed, or
+// on the board's clock; and the virtual microsecond count of stalls.
 //
 // The platform time is kept as a base (platform nanoseconds at the last change
-// of factor) plus the real time since then times the factor, so changing the
-// factor never makes the tick count jump.
+// of factor or mode) plus, off board time, the real time since then times the
+// factor, so neither a new factor nor a switch of mode makes the tick count
+// jump. On board time only AdvanceBoardTime and Sleep move the base.
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
+#include "platform/ddk.h"
 #include "platform/kernel/clock.h"
 #include "platform/threads.h"
 
@@ -19,7 +23,10 @@ struct ClockState {
     RealClock::time_point realBase = RealClock::now();
     uint64_t platformBaseNs = 0;
     uint32_t factor = 1;
+    bool boardTime = false;
 };
+
+std::atomic<uint64_t> stalledMicroseconds{0};
 
 ClockState& State() {
     static ClockState& state = *new ClockState;  // outlives threads still running at exit
@@ -27,6 +34,7 @@ ClockState& State() {
 }
 
 uint64_t PlatformNowNsLocked(ClockState& s) {
+    if (s.boardTime) return s.platformBaseNs;
     auto realNs = std::chrono::duration_cast<std::chrono::nanoseconds>(RealClock::now() - s.realBase).count();
     return s.platformBaseNs + static_cast<uint64_t>(realNs) * s.factor;
 }
@@ -52,6 +60,14 @@ void Sleep(DWORD dwMilliseconds) {
     if (dwMilliseconds == INFINITE) {
         for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
     }
+    {
+        ClockState& s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.boardTime) {
+            s.platformBaseNs += uint64_t{dwMilliseconds} * 1000000u;
+            return;
+        }
+    }
     std::this_thread::sleep_for(platform::kernel::RealDuration(dwMilliseconds));
 }
 
@@ -62,6 +78,34 @@ DWORD GetTickCount() {
 }
 
 namespace platform {
+
+void SetBoardTimeMode(bool on) {
+    ClockState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.platformBaseNs = PlatformNowNsLocked(s);
+    s.realBase = RealClock::now();
+    s.boardTime = on;
+}
+
+bool BoardTimeMode() {
+    ClockState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.boardTime;
+}
+
+void AdvanceBoardTime(uint64_t microseconds) {
+    ClockState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.boardTime) s.platformBaseNs += microseconds * 1000u;
+}
+
+uint64_t BoardTimeMicroseconds() {
+    ClockState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return PlatformNowNsLocked(s) / 1000u;
+}
+
+uint64_t VirtualMicroseconds() { return stalledMicroseconds.load(); }
 
 void SetClockSpeedup(uint32_t factor) {
     ClockState& s = State();
@@ -84,3 +128,5 @@ void AdvanceTickCount(DWORD milliseconds) {
 }
 
 }  // namespace platform
+
+void StallExecution(ULONG microseconds) { stalledMicroseconds.fetch_add(microseconds); }

@@ -88,10 +88,18 @@ Spec ParseSpec(const WCHAR*& p, va_list& args) {
 }
 
 std::string NarrowConversion(const Spec& spec, const char* length, char conversion) {
-    std::string f = "%" + spec.flags;
+    // Built by appending only: GCC 12 at -O3 misreads "." + std::to_string()
+    // as an overlapping copy (-Wrestrict).
+    std::string f = "%";
+    f += spec.flags;
     if (spec.width >= 0) f += std::to_string(spec.width);
-    if (spec.precision >= 0) f += "." + std::to_string(spec.precision);
-    return f + length + conversion;
+    if (spec.precision >= 0) {
+        f += '.';
+        f += std::to_string(spec.precision);
+    }
+    f += length;
+    f += conversion;
+    return f;
 }
 
 template <typename T>

@@ -5,6 +5,7 @@
 #include <climits>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/error.h"
 #include "platform/kernel/debug_zones.h"
@@ -27,6 +28,7 @@ struct ModuleState {
     std::vector<std::string> searchPath;
     bool searchPathSet = false;
     std::map<void*, unsigned> references;  // by dlopen handle
+    std::set<void*> threadCallsDisabled;
 };
 
 ModuleState& Modules() {
@@ -70,6 +72,12 @@ std::vector<std::string> ModuleSearchPath() {
     return SearchPathLocked(m);
 }
 
+bool ThreadLibraryCallsDisabled(HMODULE module) {
+    ModuleState& m = Modules();
+    std::lock_guard<std::mutex> guard(m.lock);
+    return m.threadCallsDisabled.count(module) != 0;
+}
+
 std::string FindModuleFile(const WCHAR* moduleName) {
     if (moduleName == nullptr) return {};
     std::string file = LibraryFileName(moduleName);
@@ -83,6 +91,14 @@ std::string FindModuleFile(const WCHAR* moduleName) {
 
 }  // namespace platform
 
+namespace {
+
+DLLMAIN EntryOf(void* handle) { return reinterpret_cast<DLLMAIN>(dlsym(handle, "DllMain")); }
+
+}  // namespace
+
+// The module's entry runs outside the loader's lock, so that it may call the
+// loader (DisableThreadLibraryCalls, or loading another module).
 HMODULE LoadLibraryW(const WCHAR* lpLibFileName) {
     std::string file = platform::FindModuleFile(lpLibFileName);
     void* handle = file.empty() ? nullptr : dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -91,9 +107,34 @@ HMODULE LoadLibraryW(const WCHAR* lpLibFileName) {
         return nullptr;
     }
     ModuleState& m = Modules();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ++m.references[handle];
+    bool first;
+    {
+        std::lock_guard<std::mutex> guard(m.lock);
+        first = m.references[handle]++ == 0;
+    }
+    if (DLLMAIN entry = first ? EntryOf(handle) : nullptr; entry && !entry(handle, DLL_PROCESS_ATTACH, nullptr)) {
+        {
+            std::lock_guard<std::mutex> guard(m.lock);
+            m.references.erase(handle);
+            m.threadCallsDisabled.erase(handle);
+        }
+        dlclose(handle);
+        platform::kernel::ForgetZonesOfUnloadedModules();
+        SetLastError(ERROR_DLL_INIT_FAILED);
+        return nullptr;
+    }
     return handle;
+}
+
+BOOL DisableThreadLibraryCalls(HMODULE hLibModule) {
+    ModuleState& m = Modules();
+    std::lock_guard<std::mutex> guard(m.lock);
+    if (m.references.count(hLibModule) == 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    m.threadCallsDisabled.insert(hLibModule);
+    return TRUE;
 }
 
 FARPROC GetProcAddressW(HMODULE hModule, const WCHAR* lpProcName) {
@@ -114,15 +155,26 @@ FARPROC GetProcAddressW(HMODULE hModule, const WCHAR* lpProcName) {
 }
 
 BOOL FreeLibrary(HMODULE hLibModule) {
+    ModuleState& m = Modules();
+    bool last;
     {
-        ModuleState& m = Modules();
         std::lock_guard<std::mutex> guard(m.lock);
         auto it = m.references.find(hLibModule);
         if (it == m.references.end()) {
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;
         }
-        if (--it->second == 0) m.references.erase(it);
+        last = it->second == 1;
+    }
+    // The detach runs while the module is still counted as loaded.
+    if (DLLMAIN entry = last ? EntryOf(hLibModule) : nullptr) entry(hLibModule, DLL_PROCESS_DETACH, nullptr);
+    {
+        std::lock_guard<std::mutex> guard(m.lock);
+        auto it = m.references.find(hLibModule);
+        if (it != m.references.end() && --it->second == 0) {
+            m.references.erase(it);
+            m.threadCallsDisabled.erase(hLibModule);
+        }
     }
     dlclose(hLibModule);
     platform::kernel::ForgetZonesOfUnloadedModules();

@@ -1,7 +1,11 @@
 // Kernel threads on host threads, with the board's priorities recorded per
 // thread.
 #include <atomic>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/kernel/objects.h"
@@ -72,6 +76,43 @@ void RunThread(std::shared_ptr<ThreadObject> thread, LPTHREAD_START_ROUTINE rout
     platform::kernel::SignalChanged().notify_all();
 }
 
+// Host threads are kept joinable. A thread whose routine has returned still
+// runs its thread-local destructors (the test framework's among them) after
+// its handle is signalled; joining it before the process ends lets them
+// finish, so the leak check at exit never sees them half done. Threads that
+// have not ended by then are left running, as the board's kernel would.
+struct HostThreads {
+    std::mutex lock;
+    std::vector<std::pair<std::thread, std::shared_ptr<ThreadObject>>> threads;
+};
+
+bool Ended(const ThreadObject& thread) {
+    std::lock_guard<std::mutex> guard(platform::kernel::ObjectLock());
+    return thread.ended;
+}
+
+// Joins the threads whose routine has returned; with `all`, lets the others go.
+void ReapHostThreads(HostThreads& host, bool all) {
+    std::lock_guard<std::mutex> guard(host.lock);
+    std::erase_if(host.threads, [&](auto& entry) {
+        if (Ended(*entry.second)) {
+            entry.first.join();
+            return true;
+        }
+        if (all) entry.first.detach();
+        return all;
+    });
+}
+
+HostThreads& TheHostThreads() {
+    static HostThreads& host = []() -> HostThreads& {
+        auto* made = new HostThreads;  // outlives every static destructor
+        std::atexit([] { ReapHostThreads(TheHostThreads(), true); });
+        return *made;
+    }();
+    return host;
+}
+
 }  // namespace
 
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
@@ -81,9 +122,13 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_ROUTINE lpStart
         return nullptr;
     }
     auto thread = std::make_shared<ThreadObject>((dwCreationFlags & CREATE_SUSPENDED) != 0);
+    HostThreads& host = TheHostThreads();
+    ReapHostThreads(host, false);
     runningThreads.fetch_add(1);
     try {
-        std::thread(RunThread, thread, lpStartAddress, lpParameter).detach();
+        std::thread started(RunThread, thread, lpStartAddress, lpParameter);
+        std::lock_guard<std::mutex> guard(host.lock);
+        host.threads.emplace_back(std::move(started), thread);
     } catch (...) {
         runningThreads.fetch_sub(1);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);

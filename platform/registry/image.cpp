@@ -90,14 +90,14 @@ public:
             v.data.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
                           bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + size));
             at_ += size;
-            key.values.push_back(std::move(v));
+            key.SetValue(v.name, v.type, std::move(v.data));
         }
         if (!U32(&count)) return false;
         for (uint32_t i = 0; i < count; ++i) {
             auto sub = std::make_shared<registry::Key>();
             sub->root = key.root;
             if (!Key(*sub, &key, depth + 1)) return false;
-            key.subkeys.push_back(std::move(sub));
+            key.AddSubkey(std::move(sub));
         }
         return true;
     }

@@ -1,8 +1,9 @@
 // Reading the .reg text format. The whole text is parsed into a list of
 // changes first and applied only when every line was good, so a bad file
 // changes nothing.
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <optional>
+#include <string>
 
 #include "platform/registry/encoding.h"
 #include "platform/registry/store.h"
@@ -108,7 +109,9 @@ private:
         if (close == std::string_view::npos) return "missing ']' after the key";
         std::string_view after = Trim(text.substr(close + 1));
         if (!after.empty() && after.front() != ';') return "unexpected text after the key";
-        std::string_view inside = Trim(text.substr(1, close - 1));
+        // Key names may begin or end with spaces: the text inside the brackets
+        // is taken as it stands, as the writer writes it.
+        std::string_view inside = text.substr(1, close - 1);
         bool remove = !inside.empty() && inside.front() == '-';
         if (remove) inside.remove_prefix(1);
         size_t slash = inside.find('\\');
@@ -332,12 +335,28 @@ bool LoadRegText(std::string_view text, const std::string& sourceName, std::stri
 }
 
 bool LoadRegFile(const std::string& path, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        if (error != nullptr) *error = path + ": cannot read the file";
+    auto fail = [&](const char* what) {
+        if (error != nullptr) *error = path + ": " + what;
         return false;
+    };
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return fail("cannot read the file");
+    // The limit holds while reading, so an endless device or a huge file is
+    // refused after at most kMaxRegFileBytes, not after it filled memory.
+    std::string bytes;
+    char chunk[64 * 1024];
+    bool tooLarge = false;
+    while (size_t got = std::fread(chunk, 1, sizeof chunk, file)) {
+        if (bytes.size() + got > kMaxRegFileBytes) {
+            tooLarge = true;
+            break;
+        }
+        bytes.append(chunk, got);
     }
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    bool readError = std::ferror(file) != 0;  // a directory reads as an error
+    std::fclose(file);
+    if (tooLarge) return fail("larger than the 16 MB a .reg file may have");
+    if (readError) return fail("cannot read the file");
     return LoadRegText(bytes, path, error);
 }
 

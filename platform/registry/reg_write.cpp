@@ -80,7 +80,10 @@ std::string ValueData(const registry::Value& v) {
     if (v.type == REG_MULTI_SZ) {
         if (auto strings = PlainStrings(v.data)) {
             std::string out = "multi_sz:";
-            for (size_t i = 0; i < strings->size(); ++i) out += (i == 0 ? "" : ",") + Quoted((*strings)[i]);
+            for (size_t i = 0; i < strings->size(); ++i) {
+                if (i != 0) out += ',';
+                out += Quoted((*strings)[i]);
+            }
             return out;
         }
     }
@@ -91,11 +94,23 @@ std::string ValueData(const registry::Value& v) {
 
 void WriteKey(const registry::Key& key, std::string& out) {
     bool isRoot = key.path.empty();
+    // Appended piece by piece: GCC 12 at -O3 misreads "x" + std::string
+    // chains as overlapping copies (-Wrestrict).
     if (!isRoot || !key.values.empty()) {
-        out += "[" + std::string(registry::RootName(key.root)) + (isRoot ? "" : "\\" + Narrow(key.path)) + "]\n";
-        for (const registry::Value& v : key.values)
-            out += (v.name.empty() ? std::string("@") : Quoted(v.name)) + "=" + ValueData(v) + "\n";
-        out += "\n";
+        out += '[';
+        out += registry::RootName(key.root);
+        if (!isRoot) {
+            out += '\\';
+            out += Narrow(key.path);
+        }
+        out += "]\n";
+        for (const registry::Value& v : key.values) {
+            out += v.name.empty() ? std::string("@") : Quoted(v.name);
+            out += '=';
+            out += ValueData(v);
+            out += '\n';
+        }
+        out += '\n';
     }
     for (const auto& subkey : key.subkeys) WriteKey(*subkey, out);
 }

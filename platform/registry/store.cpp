@@ -42,30 +42,60 @@ bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
-Key* Key::FindSubkey(std::u16string_view subkeyName) const {
-    for (const auto& k : subkeys)
-        if (EqualNoCase(k->name, subkeyName)) return k.get();
-    return nullptr;
+namespace {
+std::u16string FoldName(std::u16string_view name) {
+    std::u16string folded(name);
+    for (WCHAR& c : folded) c = Fold(c);
+    return folded;
+}
+}  // namespace
+
+std::shared_ptr<Key> Key::FindSubkey(std::u16string_view subkeyName) const {
+    auto it = subkeyAt_.find(FoldName(subkeyName));
+    return it == subkeyAt_.end() ? nullptr : subkeys[it->second];
+}
+
+void Key::AddSubkey(std::shared_ptr<Key> subkey) {
+    subkeyAt_.emplace(FoldName(subkey->name), subkeys.size());
+    subkeys.push_back(std::move(subkey));
+}
+
+std::shared_ptr<Key> Key::TakeSubkey(std::u16string_view subkeyName) {
+    auto it = subkeyAt_.find(FoldName(subkeyName));
+    if (it == subkeyAt_.end()) return nullptr;
+    size_t at = it->second;
+    std::shared_ptr<Key> taken = std::move(subkeys[at]);
+    subkeys.erase(subkeys.begin() + static_cast<std::ptrdiff_t>(at));
+    subkeyAt_.erase(it);
+    for (auto& [name, position] : subkeyAt_)
+        if (position > at) --position;
+    return taken;
 }
 
 Value* Key::FindValue(std::u16string_view valueName) {
-    for (Value& v : values)
-        if (EqualNoCase(v.name, valueName)) return &v;
-    return nullptr;
+    auto it = valueAt_.find(FoldName(valueName));
+    return it == valueAt_.end() ? nullptr : &values[it->second];
 }
 
 void Key::SetValue(std::u16string_view valueName, DWORD type, std::vector<BYTE> data) {
-    Value* v = FindValue(valueName);
-    if (v == nullptr) {
+    auto [it, added] = valueAt_.emplace(FoldName(valueName), values.size());
+    if (added) {
         values.push_back(Value{std::u16string(valueName), type, std::move(data)});
         return;
     }
-    v->type = type;
-    v->data = std::move(data);
+    values[it->second].type = type;
+    values[it->second].data = std::move(data);
 }
 
 bool Key::DeleteValue(std::u16string_view valueName) {
-    return std::erase_if(values, [&](const Value& v) { return EqualNoCase(v.name, valueName); }) != 0;
+    auto it = valueAt_.find(FoldName(valueName));
+    if (it == valueAt_.end()) return false;
+    size_t at = it->second;
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(at));
+    valueAt_.erase(it);
+    for (auto& [name, position] : valueAt_)
+        if (position > at) --position;
+    return true;
 }
 
 Store& TheStore() {
@@ -145,16 +175,14 @@ std::shared_ptr<Key> Walk(const std::shared_ptr<Key>& from, const std::vector<st
     std::shared_ptr<Key> key = from;
     if (created != nullptr) *created = false;
     for (const std::u16string& name : names) {
-        std::shared_ptr<Key> next;
-        for (const auto& k : key->subkeys)
-            if (EqualNoCase(k->name, name)) next = k;
+        std::shared_ptr<Key> next = key->FindSubkey(name);
         if (next == nullptr) {
             if (!create) return nullptr;
             next = std::make_shared<Key>();
             next->root = key->root;
             next->name = name;
             next->path = key->path.empty() ? name : key->path + u"\\" + name;
-            key->subkeys.push_back(next);
+            key->AddSubkey(next);
             if (created != nullptr) *created = true;
         } else if (created != nullptr) {
             *created = false;
@@ -170,14 +198,10 @@ void MarkDeleted(Key& key) {
 }
 
 bool RemoveSubkey(Key& parent, std::u16string_view subkeyName) {
-    for (auto it = parent.subkeys.begin(); it != parent.subkeys.end(); ++it) {
-        if (EqualNoCase((*it)->name, subkeyName)) {
-            MarkDeleted(**it);
-            parent.subkeys.erase(it);
-            return true;
-        }
-    }
-    return false;
+    std::shared_ptr<Key> taken = parent.TakeSubkey(subkeyName);
+    if (taken == nullptr) return false;
+    MarkDeleted(*taken);
+    return true;
 }
 
 }  // namespace platform::registry

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/registry.h"
@@ -20,6 +21,10 @@ struct Value {
     std::vector<BYTE> data;
 };
 
+// Values and subkeys keep the order they were made in (enumeration follows
+// it); beside each list an index by case-folded name keeps lookups constant
+// time, so loading a key of many thousand values stays linear. Change the
+// lists only through the members below, which keep the indexes.
 struct Key {
     int root = 0;         // index into the root table
     std::u16string path;  // below the root, as created; empty for a root
@@ -28,11 +33,18 @@ struct Key {
     std::vector<std::shared_ptr<Key>> subkeys;
     bool deleted = false;  // set when the key left the tree; its handles then fail
 
-    Key* FindSubkey(std::u16string_view subkeyName) const;
+    std::shared_ptr<Key> FindSubkey(std::u16string_view subkeyName) const;
+    void AddSubkey(std::shared_ptr<Key> subkey);  // the caller checked that the name is new
+    // Takes the named subkey out of the list; null when there is none.
+    std::shared_ptr<Key> TakeSubkey(std::u16string_view subkeyName);
     Value* FindValue(std::u16string_view valueName);
     // Adds or replaces a value, keeping the position of one replaced.
     void SetValue(std::u16string_view valueName, DWORD type, std::vector<BYTE> data);
     bool DeleteValue(std::u16string_view valueName);
+
+private:
+    std::unordered_map<std::u16string, size_t> subkeyAt_;
+    std::unordered_map<std::u16string, size_t> valueAt_;
 };
 
 constexpr int kRootCount = 4;

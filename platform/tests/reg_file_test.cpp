@@ -160,6 +160,17 @@ struct BadFile {
     const char* what;
 };
 
+TEST(RegFile, KeyNamesWithSpacesAtTheirEndsLoadBackAsSaved) {
+    platform::SetRegistryDword(u"Drivers \\ Display\\Tamber ", u"X", 1);
+    const std::string saved = platform::SaveRegText();
+    platform::ResetRegistry();
+    std::string error;
+    ASSERT_TRUE(platform::LoadRegText(saved, "saved.reg", &error)) << error;
+    EXPECT_EQ(platform::GetRegistryDword(u"Drivers \\ Display\\Tamber ", u"X"), 1u);
+    EXPECT_FALSE(platform::RegistryKeyExists(u"Drivers"));
+    EXPECT_EQ(platform::SaveRegText(), saved);
+}
+
 TEST(RegFile, AMalformedFileIsRefusedWithItsLineAndChangesNothing) {
     const BadFile cases[] = {
         {"[HKEY_LOCAL_MACHINE\\A]\n\"X\"=dword:123456789\n", 2, "dword needs 1 to 8 hex digits"},
@@ -202,10 +213,26 @@ TEST(RegFile, AMalformedFileIsRefusedWithItsLineAndChangesNothing) {
     EXPECT_EQ(platform::SaveRegText(), before);
 }
 
-TEST(RegFile, AMissingFileIsAnError) {
-    std::string error;
-    EXPECT_FALSE(platform::LoadRegFile(TempPath("absent.reg"), &error));
-    EXPECT_NE(error.find("cannot read"), std::string::npos);
+// What a user may hand the board instead of a .reg file: each is refused
+// with a message naming the path, and an endless device is not read past the
+// limit (the sanitizer build would run out of memory long before).
+TEST(RegFile, FilesThatAreNoRegFileAreRefusedWithTheirPath) {
+    std::string oversized = TempPath("oversized.reg");
+    WriteFile(oversized, "REGEDIT4\n" + std::string(platform::kMaxRegFileBytes, ';'));
+    struct Row {
+        std::string path;
+        const char* what;
+    } rows[] = {
+        {TempPath("absent.reg"), "cannot read the file"},
+        {::testing::TempDir(), "cannot read the file"},
+        {"/dev/zero", "larger than the 16 MB a .reg file may have"},
+        {oversized, "larger than the 16 MB a .reg file may have"},
+    };
+    for (const Row& row : rows) {
+        std::string error;
+        EXPECT_FALSE(platform::LoadRegFile(row.path, &error)) << row.path;
+        EXPECT_EQ(error, row.path + ": " + row.what);
+    }
 }
 
 TEST(RegFile, SavesValuesNoReadableFormHoldsAsHexThatLoadsBackTheSameBytes) {

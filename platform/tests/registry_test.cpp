@@ -128,6 +128,24 @@ TEST(Registry, DeletingAKeyTakesItsSubtreeAndInvalidatesHandlesIntoIt) {
     EXPECT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, u"Drivers\\Display\\Tamber\\SkewPatch"), ERROR_FILE_NOT_FOUND);
 }
 
+TEST(Registry, DeletingAKeyLeavesItsLaterSiblingsWhereTheyWere) {
+    for (const char16_t* name : {u"Lumo\\A", u"Lumo\\B", u"Lumo\\C"}) platform::SetRegistryDword(name, u"v", 1);
+    EXPECT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, u"Lumo\\A"), ERROR_SUCCESS);
+    platform::SetRegistryDword(u"lumo\\c", u"v", 3);
+    EXPECT_EQ(platform::GetRegistryDword(u"Lumo\\C", u"v"), 3u);
+    HKEY lumo = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"Lumo", 0, 0, &lumo), ERROR_SUCCESS);
+    std::vector<std::u16string> names;
+    for (DWORD i = 0;; ++i) {
+        WCHAR sub[16];
+        DWORD chars = 16;
+        if (RegEnumKeyEx(lumo, i, sub, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.push_back(sub);
+    }
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"B", u"C"}));
+    RegCloseKey(lumo);
+}
+
 TEST(Registry, DeletingAValueLeavesItsNeighbours) {
     platform::SetRegistryDword(kTamber, u"UseShrink", 1);
     platform::SetRegistryDword(kTamber, u"VirtualScreen", 2);
@@ -174,7 +192,7 @@ TEST(Registry, ResetEmptiesTheTreeAndForgetsHandles) {
 
 TEST(Registry, ConcurrentWritersLoseNothing) {
     auto writer = [](int id) {
-        std::u16string name = u"V" + std::u16string(1, static_cast<WCHAR>(u'A' + id));
+        std::u16string name{u'V', static_cast<WCHAR>(u'A' + id)};
         HKEY key = nullptr;
         RegCreateKeyEx(HKEY_LOCAL_MACHINE, kTamber, 0, u"", 0, 0, nullptr, &key, nullptr);
         for (DWORD i = 1; i <= 500; ++i) RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&i), 4);

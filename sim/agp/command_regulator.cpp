@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "driver/agp/regs/regulator_regs.h"
+#include "sim/engine3d/parameter_port.h"
 
 namespace sim::agp {
 
@@ -37,10 +38,12 @@ void CommandRegulator::InstallNewer(RegisterWindow& mmio) {
                           if (select_ == regulator::PARAM_RING) RingCommand(now);
                           if (select_ == regulator::PARAM_FENCE) fence_.Word(now);
                       }});
-    mmio.AddRegister({.name = "regulator fetch", .offset = regulator::FETCH, .writable = 0, .read = [this](DWORD) {
-                          if (mode_ == EngineMode::Step) Run(unitsPerRead_);
-                          return fetch_;
-                      }});
+    // 0x43C is also the 3D engine's space register: the parameter port owns
+    // the offset and gives its reads to the regulator.
+    engine3d::ParameterPort::On(board_).ReadSpaceAs([this] {
+        if (mode_ == EngineMode::Step) Run(unitsPerRead_);
+        return fetch_;
+    });
     mmio.AddRegister({.name = "regulator status", .offset = regulator::STATUS, .writable = 0,
                       .read = [this](DWORD) { return active_ ? regulator::STATUS_FETCHING : 0u; }});
     if (hardware_.persistentJump)
@@ -49,11 +52,13 @@ void CommandRegulator::InstallNewer(RegisterWindow& mmio) {
 }
 
 void CommandRegulator::InstallLegacy(RegisterWindow& mmio) {
-    mmio.AddRegister({.name = "regulator set", .offset = regulator::LEGACY_SET,
-                      .write = [this](DWORD, DWORD now) { select_ = now; }});
-    mmio.AddRegister({.name = "regulator space", .offset = regulator::LEGACY_SPACE, .write = [this](DWORD, DWORD now) {
-                          if (select_ == regulator::PARAM_RING) LegacyRingCommand(now);
-                      }});
+    // The older core's set and space registers are the 3D engine's parameter
+    // port: the regulator reads its own space's words from it.
+    engine3d::ParameterPort& port = engine3d::ParameterPort::On(board_);
+    port.OnSpace([this](DWORD space) { select_ = space; });
+    port.OnData([this](DWORD, DWORD word) {
+        if (select_ == regulator::PARAM_RING) LegacyRingCommand(word);
+    });
     mmio.AddRegister({.name = "regulator fetch", .offset = regulator::LEGACY_FETCH, .writable = 0,
                       .read = [this](DWORD) {
                           if (mode_ == EngineMode::Step) Run(unitsPerRead_);

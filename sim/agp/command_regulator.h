@@ -6,7 +6,8 @@
 // parameter type of the words written to 0x420; 0x43C reads the fetch
 // address, 0x444 bit 31 says fetching is active, 0x47C (RK80) the armed jump.
 // After a run through the pause unit, fetch = pause + 16.
-// RK20: 8-byte pairs; 0x43C/0x440 select and sub-commands, 0x418 fetch,
+// RK20: 8-byte pairs; 0x43C/0x440 select and sub-commands (the 3D engine's
+// parameter port, which the regulator shares), 0x418 fetch,
 // 0x41C status, 0x294 the kick; the engine returns to the start after the
 // pair at its end address.
 //

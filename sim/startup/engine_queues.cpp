@@ -18,17 +18,22 @@ struct Pending {
     unsigned seen = 0;  // bit 0 start, 1 end, 2 high
 };
 
-void Latch(EngineQueue& q, Pending& p, unsigned field, DWORD value) {
+// True when the sequence completed a queue. All fields 0 is no queue: the
+// older cores' 3D engine reset clears these registers through the same space.
+bool Latch(EngineQueue& q, Pending& p, unsigned field, DWORD value) {
     if (field == 0) p.startLow = value;
     if (field == 1) p.endLow = value;
     if (field == 2) p.high = value;
     p.seen |= 1u << field;
-    if (p.seen == 7) {
+    if (p.seen != 7) return false;
+    const bool cleared = p.startLow == 0 && p.endLow == 0 && p.high == 0;
+    if (!cleared) {
         q.start = (p.high & 0xFF) << 24 | p.startLow;
         q.end = ((p.high >> 8) & 0xFF) << 24 | p.endLow;
         ++q.programmed;
-        p = Pending{};
     }
+    p = Pending{};
+    return !cleared;
 }
 
 }  // namespace
@@ -56,14 +61,13 @@ EngineQueues DecodeEngineQueues(const WriteLog& log) {
             else if (field == 4) queue.control = low;
         }
         if (w.offset == kLegacyData && legacySelect == kLegacyQueueSetup) {
-            result.legacy = true;
             const bool queueWord = (tag >= 0x50 && tag <= 0x53) || (tag >= 0x60 && tag <= 0x63);
             if (queueWord) {
                 const unsigned q = tag >= 0x60 ? 1 : 0;
                 const unsigned field = tag & 0xF;
                 lastLegacyQueue = static_cast<int>(q);
-                if (field <= 2) Latch(result.queue[q], pending[q], field, low);
-                else result.queue[q].control = low;
+                if (field <= 2 && Latch(result.queue[q], pending[q], field, low)) result.legacy = true;
+                else if (field == 3) result.queue[q].control = low;
             } else if (lastLegacyQueue >= 0) {
                 result.queue[lastLegacyQueue].enable = w.value;
             }

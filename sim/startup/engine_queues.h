@@ -7,6 +7,8 @@
 //   tag+0 start bits 0-23, tag+1 end bits 0-23,
 //   tag+2 start bits 24-31 in bits 0-7 and end bits 24-31 in bits 8-15,
 //   tag+3 control; any other word is an enable word of the last queue.
+//   The same space carries the 3D engine's reset, which writes zeros to
+//   queue 0's tags first: a queue of all zeros is no queue.
 // Newer cores (0x41C/0x420): while 0x41C holds 0x100000, words at 0x420 tagged
 // 0x70 + 8 q program queue q: tag+0 start, tag+1 end, tag+2 high bytes as
 // above, tag+3 size, tag+4 control; a zero word closes the sequence.
@@ -29,7 +31,7 @@ struct EngineQueue {
 };
 
 struct EngineQueues {
-    bool legacy = false;      // programmed through 0x43C/0x440
+    bool legacy = false;      // a queue was programmed through 0x43C/0x440
     std::array<EngineQueue, 2> queue;
 };
 

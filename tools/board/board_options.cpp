@@ -31,10 +31,12 @@ const char BoardUsage[] =
 
 namespace {
 
+// Decimal only: a user's "010" is ten, not octal eight.
 bool ParseNumber(const std::string& text, DWORD* value) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
     char* end = nullptr;
-    const unsigned long parsed = std::strtoul(text.c_str(), &end, 0);
-    if (text.empty() || *end != 0 || parsed > 0xFFFFFFFFul) return false;
+    const unsigned long parsed = std::strtoul(text.c_str(), &end, 10);
+    if (*end != 0 || parsed > 0xFFFFFFFFul) return false;
     *value = static_cast<DWORD>(parsed);
     return true;
 }

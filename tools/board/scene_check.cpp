@@ -18,6 +18,8 @@ namespace {
 
 // 5 and 6-bit components and the DAC's 6 bits move a level by at most 7.
 constexpr int TOLERANCE = 8;
+// The scene's parts need this much room; a smaller desktop cannot show it.
+constexpr int MIN_SCENE_SIDE = 64;
 
 bool Near(int got, int want) {
     return std::abs(got - want) < TOLERANCE;
@@ -55,10 +57,19 @@ int main(int argc, char** argv) {
         std::printf("%s is %dx%d, smaller than the %s desktop\n", argv[1], width, height, size.c_str());
         return 1;
     }
+    if (sceneWidth < MIN_SCENE_SIDE || sceneHeight < MIN_SCENE_SIDE) {
+        std::printf("%s: a %s desktop is too small to show the test scene\n", argv[1], size.c_str());
+        return 1;
+    }
 
     int wrong = 0;
     const std::vector<SceneProbe> probes = SceneProbes(sceneWidth, sceneHeight);
     for (const SceneProbe& p : probes) {
+        if (p.x < 0 || p.y < 0 || p.x >= sceneWidth || p.y >= sceneHeight) {
+            ++wrong;
+            std::printf("(%d, %d), %s: outside the %s desktop\n", p.x, p.y, p.what, size.c_str());
+            continue;
+        }
         const png_byte* got = &rgb[(static_cast<size_t>(p.y) * width + p.x) * 3];
         if (Near(got[0], GetRValue(p.color)) && Near(got[1], GetGValue(p.color)) && Near(got[2], GetBValue(p.color)))
             continue;

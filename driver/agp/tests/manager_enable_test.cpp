@@ -67,6 +67,20 @@ std::vector<EnableCase> EnableCases() {
 
 INSTANTIATE_TEST_SUITE_P(AllChips, ManagerEnable, ::testing::ValuesIn(EnableCases()));
 
+// The success message ends its line, so the next one does not run into it.
+TEST(ManagerStart, ReportsTheRingSizeOnALineOfItsOwn) {
+    for (const ChipCase& chip : {RK60, RK80}) {
+        CommandBoard board(chip.id);
+        platform::ClearDebugLog();
+        ASSERT_EQ(board.Create()->disabled, 0u) << chip.name;
+        const std::string text = platform::DebugText();
+        const std::string message = "The AGP command buffer is allocated successfully: 0x";
+        const size_t at = text.find(message);
+        ASSERT_NE(at, std::string::npos) << chip.name;
+        EXPECT_EQ(text.substr(at + message.size() + 8, 2), "\r\n") << chip.name;
+    }
+}
+
 class GartFailure : public ::testing::TestWithParam<ChipCase> {};
 
 // The ring's allocation fails: the manager stays off, nothing it allocated
@@ -83,7 +97,8 @@ TEST_P(GartFailure, LeavesManagerDisabledAndDirectWritesWorking) {
     EXPECT_EQ(m->lock, nullptr);
     EXPECT_EQ(HwEventContextInstance, nullptr);
     EXPECT_EQ(platform::LivePhysicalAllocations(), before);
-    EXPECT_NE(platform::DebugText().find("The AGP command buffer allocation failed!"), std::string::npos);
+    // The message ends its line, so the next one does not run into it.
+    EXPECT_NE(platform::DebugText().find("The AGP command buffer allocation failed!\r\n"), std::string::npos);
     EXPECT_EQ(UsableVideoMemory, VideoMemorySize);
     HwEventTag* tag = nullptr;
     EXPECT_EQ(hwmAllocEvent(&tag), HWM_DISABLED);

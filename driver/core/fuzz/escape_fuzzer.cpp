@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -130,11 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 namespace {
 
 // Every code with each request it knows, at the sizes its records take and
-// around them, once before the random inputs: each handler runs under the
-// sanitizers however the minute's inputs fall.
-void SweepKnownRequests() {
+// around them: the inputs that reach each handler.
+std::vector<std::vector<BYTE>> KnownRequestInputs() {
     constexpr std::pair<WORD, WORD> SIZES[] = {{0, 0},   {4, 0},   {8, 4},       {12, 8},
                                                {16, 16}, {28, 24}, {1032, 1024}, {2047, 2047}};
+    std::vector<std::vector<BYTE>> inputs;
     for (size_t c = 0; c < std::size(CODES); ++c) {
         const size_t requests = std::max<size_t>(KnownRequests(CODES[c]).size(), 1);
         for (size_t r = 0; r < requests; ++r) {
@@ -147,9 +149,36 @@ void SweepKnownRequests() {
                 input[4] = static_cast<BYTE>(outSize >> 8);
                 input[9] = 4;
                 input[10] = static_cast<BYTE>(r);
-                LLVMFuzzerTestOneInput(input.data(), input.size());
+                inputs.push_back(std::move(input));
             }
         }
+    }
+    return inputs;
+}
+
+// The test gives the fuzzer a seed folder and a dictionary to fill before it
+// reads them: the known requests as inputs, and every escape code and request
+// word as a dictionary entry, so mutation starts from requests that reach the
+// handlers instead of finding each code and size by chance.
+void WriteSeeds(const char* folder, const std::vector<std::vector<BYTE>>& inputs) {
+    std::filesystem::create_directories(folder);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        std::ofstream file(std::string(folder) + "/known-" + std::to_string(i), std::ios::binary);
+        file.write(reinterpret_cast<const char*>(inputs[i].data()), static_cast<std::streamsize>(inputs[i].size()));
+    }
+}
+
+void WriteDictionary(const char* path) {
+    std::ofstream file(path);
+    auto entry = [&](DWORD word) {
+        char text[32];
+        std::snprintf(text, sizeof text, "\"\\x%02X\\x%02X\\x%02X\\x%02X\"\n", word & 0xFF, (word >> 8) & 0xFF,
+                      (word >> 16) & 0xFF, word >> 24);
+        file << text;
+    };
+    for (ULONG code : CODES) {
+        entry(code);
+        for (DWORD request : KnownRequests(code)) entry(request);
     }
 }
 
@@ -171,7 +200,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     Display = CreateDC(u"DISPLAY", nullptr, nullptr, nullptr);
     if (!Display) std::abort();
-    SweepKnownRequests();
+    const std::vector<std::vector<BYTE>> known = KnownRequestInputs();
+    if (const char* folder = std::getenv("ORVASTA_FUZZ_SEED_DIR")) WriteSeeds(folder, known);
+    if (const char* path = std::getenv("ORVASTA_FUZZ_DICT")) WriteDictionary(path);
+    // Each handler runs under the sanitizers however the run's inputs fall.
+    for (const std::vector<BYTE>& input : known) LLVMFuzzerTestOneInput(input.data(), input.size());
     return 0;
 }
 

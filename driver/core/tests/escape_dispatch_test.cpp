@@ -25,34 +25,36 @@ void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
 // One harmless request of every code the dispatcher handles, and the result
 // its row gives. Escapes whose owners are not built yet answer as their
 // placeholders do; the dispatcher's own rule (the handler's value, or 1
-// whatever the handler did) is what is held here.
+// whatever the handler did) is what is held here. The codes are written as
+// the numbers callers outside the driver know, so that a wrong constant in the
+// driver's header fails here.
 const CodeCase EveryCode[] = {
-    {"QueryEscSupport", QUERYESCSUPPORT, {UtilityEscape}, 0, 1},
-    {"SetPowerManagement", SETPOWERMANAGEMENT, {12, 0, 1}, 0, 1},
-    {"GetPowerManagement", GETPOWERMANAGEMENT, {}, 3, 12},
-    {"PowerCapabilities", IOCTL_POWER_CAPABILITIES, {}, 12, 1},
-    {"PowerGet", IOCTL_POWER_GET, {}, 1, 1},
-    {"PowerSet", IOCTL_POWER_SET, {}, 1, 1},
-    {"PowerQuery", IOCTL_POWER_QUERY, {}, 1, 1},
-    {"DxvaAnswersOneWhateverItsHandlerDid", DxvaEscape, {0, 0, 0, 0}, 4, 1},
-    {"OverlayColorAnswersItsHandler", OverlayColorEscape, {0}, 1, -1},
-    {"Utility", UtilityEscape, {GetProtocolVersionRequest, 0}, 2, 1},
-    {"Gamma", GammaEscape, {GammaQueryRequest}, 1, 1},
-    {"PlaneControlOtherKind", PlaneControlEscape, {0, 0, 0, 0, 0, 0, 9}, 6, 1},
-    {"ReadEdid", ReadEdidEscape, {}, 23, 1},
-    {"ModeTable", ModeTableEscape, {}, 5, 1},
-    {"SetDisplayModeAnswersItsHandler", SetDisplayModeEscape, {0, 0, 0, 0, 0, 0}, 0, -1},
-    {"I2CAccess", I2CAccessEscape, {I2C_ACCESS_READ, kEdidAddress, 0, 0}, 1, 1},
-    {"SkewPatch", SkewPatchEscape, {16}, 12, 1},
-    {"RegisterAccess", RegisterAccessEscape, {REGISTER_ACCESS_QUERY, 0, 0, 0}, 1, 1},
-    {"CaptureDecoder", CaptureDecoderEscape, {CAPTURE_DECODER_PATH0, 0, 0, 0}, 1, 1},
-    {"Capture", CaptureEscape, {0}, 1, 1},
-    {"VideoDecodeAnswersItsHandler", VideoDecodeEscape, std::vector<DWORD>(18), 0, -1},
-    {"ModeInfo", ModeInfoEscape, {0, 0, 0, 0}, 6, 1},
-    {"PanelInfo", PanelInfoEscape, {0, 0, 0, 0}, 6, 1},
-    {"OverlayChain", OverlayChainEscape, {0x5011}, 0, 1},
-    {"SelectVideoPort", SelectVideoPortEscape, {0x32305654}, 0, 1},
-    {"CreateD3DMProxy", CreateD3DMProxyEscape, {0, 0}, 0, 1},
+    {"QueryEscSupport", 0x8, {0x7FF03000}, 0, 1},
+    {"SetPowerManagement", 0x1803, {12, 0, 1}, 0, 1},
+    {"GetPowerManagement", 0x1804, {}, 3, 12},
+    {"PowerCapabilities", 0x321000, {}, 12, 1},
+    {"PowerGet", 0x321004, {}, 1, 1},
+    {"PowerSet", 0x321008, {}, 1, 1},
+    {"PowerQuery", 0x32100C, {}, 1, 1},
+    {"DxvaAnswersOneWhateverItsHandlerDid", 0x41565844, {0, 0, 0, 0}, 4, 1},
+    {"OverlayColorAnswersItsHandler", 0x7FF02884, {0}, 1, -1},
+    {"Utility", 0x7FF03000, {GetProtocolVersionRequest, 0}, 2, 1},
+    {"Gamma", 0x7FF03002, {GammaQueryRequest}, 1, 1},
+    {"PlaneControlOtherKind", 0x7FF04001, {0, 0, 0, 0, 0, 0, 9}, 6, 1},
+    {"ReadEdid", 0x7FF04101, {}, 23, 1},
+    {"ModeTable", 0x7FF04102, {}, 5, 1},
+    {"SetDisplayModeAnswersItsHandler", 0x7FF04103, {0, 0, 0, 0, 0, 0}, 0, -1},
+    {"I2CAccess", 0x7FF04104, {I2C_ACCESS_READ, kEdidAddress, 0, 0}, 1, 1},
+    {"SkewPatch", 0x7FF04107, {16}, 12, 1},
+    {"RegisterAccess", 0x7FF04108, {REGISTER_ACCESS_QUERY, 0, 0, 0}, 1, 1},
+    {"CaptureDecoder", 0x7FF04109, {CAPTURE_DECODER_PATH0, 0, 0, 0}, 1, 1},
+    {"Capture", 0x7FF041A0, {0}, 1, 1},
+    {"VideoDecodeAnswersItsHandler", 0x7FF041AD, std::vector<DWORD>(18), 0, -1},
+    {"ModeInfo", 0x7FF04600, {0, 0, 0, 0}, 6, 1},
+    {"PanelInfo", 0x7FF04601, {0, 0, 0, 0}, 6, 1},
+    {"OverlayChain", 0x7FF05001, {0x5011}, 0, 1},
+    {"SelectVideoPort", 0x7FF06001, {0x32305654}, 0, 1},
+    {"CreateD3DMProxy", 0x7FF06002, {0, 0}, 0, 1},
 };
 
 class EveryEscapeCode : public ::testing::TestWithParam<CodeCase> {};
@@ -85,13 +87,11 @@ TEST(Dispatcher, UnknownCodesAnswerZeroAndLeaveTheBuffersAlone) {
 TEST(Dispatcher, QueryEscSupportOwnsUpToNineCodesOnly) {
     EscapeBoard board;
     ASSERT_TRUE(board.Ready());
-    const ULONG announced[] = {UtilityEscape,   GammaEscape,     SETPOWERMANAGEMENT,
-                               GETPOWERMANAGEMENT, OverlayColorEscape, IOCTL_POWER_SET,
-                               IOCTL_POWER_GET, IOCTL_POWER_QUERY, IOCTL_POWER_CAPABILITIES};
+    const ULONG announced[] = {0x7FF03000, 0x7FF03002, 0x1803,   0x1804,  0x7FF02884,
+                               0x321008,   0x321004,   0x32100C, 0x321000};
     for (ULONG code : announced) EXPECT_EQ(board.Escape(QUERYESCSUPPORT, {code}), 1) << std::hex << code;
     // Handled, yet not announced; and neither handled nor announced.
-    for (ULONG code : std::vector<ULONG>{ModeTableEscape, RegisterAccessEscape, DxvaEscape, PlaneControlEscape,
-                                         QUERYESCSUPPORT, 0x7FF03001u, 0u})
+    for (ULONG code : std::vector<ULONG>{0x7FF04102u, 0x7FF04108u, 0x41565844u, 0x7FF04001u, 0x8u, 0x7FF03001u, 0u})
         EXPECT_EQ(board.Escape(QUERYESCSUPPORT, {code}), 0) << std::hex << code;
 }
 

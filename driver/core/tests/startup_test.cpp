@@ -5,12 +5,11 @@
 #include <ostream>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
-#include "driver/core/chip_table.h"
 #include "driver/core/driver_config.h"
 #include "driver/core/hw_globals.h"
-#include "driver/core/start_register_tables.h"
 #include "driver/core/tests/startup_fixture.h"
 #include "platform/memory.h"
 #include "platform/registry.h"
@@ -31,19 +30,57 @@ struct StartupCase {
     bool tvEncoderArea;    // 3 MB for the embedded TV encoder
     bool decodeEngine;     // 512 KB for the RK80 decode engine
     DWORD videoRegOffset;
-    DWORD chipRows;        // start-up register rows after the 49 common ones
+    const char* chipRows;  // start-up register rows after the 49 common ones
 };
 void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.chip.name; }
 
+// The start-up register tables as register:mask:value, in the order the
+// chip documentation lists them (CR89, CR8A and CR91 appear twice).
+const char COMMON_ROWS[] =
+    "SR10:FF:01, SR15:02:02, SR18:40:00, SR1A:FB:08, SR1B:FF:F0, SR1E:FF:F1, SR2A:0F:0F, SR2D:FF:FF, CR32:FF:00, "
+    "CR33:FF:00, CR34:FF:00, CR35:FF:00, CR62:FF:00, CR63:FF:00, CR64:FF:00, CR69:FF:00, CR6A:FF:40, CR6B:FF:00, "
+    "CR6C:FF:00, CR77:FF:00, CR78:FF:00, CR79:FF:00, CR9F:03:00, CR7A:FF:01, CR7B:FF:02, CR7C:FF:03, CR7D:FF:04, "
+    "CR7E:FF:07, CR7F:FF:0A, CR80:FF:0D, CR81:FF:13, CR82:FF:16, CR83:FF:19, CR84:FF:1C, CR85:FF:1D, CR86:FF:1E, "
+    "CR87:FF:1F, CR88:FF:40, CR89:FF:00, CR8A:FF:88, CRD4:FF:80, CR89:FF:00, CR8A:FF:88, CR91:FF:A0, CR91:FF:A0, "
+    "CR96:FF:00, CR97:FF:00, CR99:FF:00, CR9B:FF:00";
+const char RK20_RK30_RK60_ROWS[] = "SR1E:FF:01, SR2A:0F:00, SR2C:FF:FE, CRD2:FF:00, CRD3:FF:00, CRD4:FF:80";
+const char RK40_RK50_ROWS[] =
+    "SR16:BF:08, SR17:FF:1F, SR22:FF:1F, SR2E:FF:FF, SR3F:FF:FF, SR40:FF:00, CR30:FF:04, CR41:FF:80, CR42:FF:00, "
+    "CR9D:FF:80, CR9E:FF:80";
+const char RK10_ROWS[] =
+    "SR16:BF:08, SR17:FF:1F, SR1F:FF:00, SR22:FF:1F, SR2E:FF:FF, SR3F:FF:FF, SR40:FF:00, CR30:FF:04, CR36:FF:31, "
+    "CR41:FF:80, CR42:FF:00, CR5D:80:00, CR68:FF:67, CR9D:FF:80, CR9E:FF:80";
+const char RK70_ROWS[] =
+    "SR1E:FF:01, SR2A:0F:00, SR2C:FF:FE, SR58:FF:37, SR59:FF:93, CRD2:FF:00, CRD3:FF:00, CRD4:FF:80";
+const char RK80_ROWS[] =
+    "SR1E:FF:01, SR2A:0F:00, SR2C:FF:FE, SR58:FF:37, SR59:FF:93, SR78:80:00, CRD2:FF:00, CRD3:FF:00, CRD4:FF:80";
+
+struct StartRow {
+    bool sequencer;
+    unsigned index, mask, value;
+};
+
+std::vector<StartRow> ParseRows(const char* text) {
+    std::vector<StartRow> rows;
+    for (const char* p = text; *p;) {
+        StartRow row{p[0] == 'S', 0, 0, 0};
+        if (std::sscanf(p + 2, "%2x:%2x:%2x", &row.index, &row.mask, &row.value) != 3) break;
+        rows.push_back(row);
+        p += 10;
+        while (*p == ',' || *p == ' ') ++p;
+    }
+    return rows;
+}
+
 const StartupCase StartupCases[] = {
-    {Chips[0], 1, true, 0, false, false, 0, 15},
-    {Chips[1], 2, true, 0, true, false, 0x2000, 6},
-    {Chips[2], 0, false, 0, true, false, 0, 6},
-    {Chips[3], 0, false, 0, false, false, 0, 11},
-    {Chips[4], 1, false, 0x7FC0, false, false, 0x2000, 11},
-    {Chips[5], 2, false, 0x8000, false, false, 0x2000, 6},
-    {Chips[6], 0, false, 0, false, false, 0x2000, 8},
-    {Chips[7], 1, false, 0x80000, false, true, 0x2000, 9},
+    {Chips[0], 1, true, 0, false, false, 0, RK10_ROWS},
+    {Chips[1], 2, true, 0, true, false, 0x2000, RK20_RK30_RK60_ROWS},
+    {Chips[2], 0, false, 0, true, false, 0, RK20_RK30_RK60_ROWS},
+    {Chips[3], 0, false, 0, false, false, 0, RK40_RK50_ROWS},
+    {Chips[4], 1, false, 0x7FC0, false, false, 0x2000, RK40_RK50_ROWS},
+    {Chips[5], 2, false, 0x8000, false, false, 0x2000, RK20_RK30_RK60_ROWS},
+    {Chips[6], 0, false, 0, false, false, 0x2000, RK70_ROWS},
+    {Chips[7], 1, false, 0x80000, false, true, 0x2000, RK80_ROWS},
 };
 
 class StartupOnEveryChip : public ::testing::TestWithParam<StartupCase> {};
@@ -132,19 +169,18 @@ TEST_P(StartupOnEveryChip, MapsClearsReservesAndLoadsTheChip) {
     }
     EXPECT_EQ(VideoRegOffset, c.videoRegOffset);
 
-    // The start-up tables reached the chip row by row, each a masked write.
-    const ChipProfile* profile = FindChipProfile(c.chip.id);
-    ASSERT_NE(profile, nullptr);
-    ASSERT_EQ(profile->initRowCount, c.chipRows);
-    std::vector<RegisterTableRow> rows(CommonStartRegisters, CommonStartRegisters + COMMON_START_ROW_COUNT);
-    rows.insert(rows.end(), profile->initRows, profile->initRows + profile->initRowCount);
+    // The start-up tables reached the chip row by row, each a masked write,
+    // and nothing else came between them.
+    std::vector<StartRow> rows = ParseRows(COMMON_ROWS);
+    ASSERT_EQ(rows.size(), 49u);
+    for (const StartRow& row : ParseRows(c.chipRows)) rows.push_back(row);
     const auto writes = TableWrites(board.Mmio().Log());
     ASSERT_GE(writes.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(writes[i].offset, rows[i].reg >= 0x100 ? 0x83C4u : 0x83D4u);
-        EXPECT_EQ(writes[i].value & 0xFF, rows[i].reg & 0xFFu);
-        EXPECT_EQ((writes[i].value >> 8) & rows[i].mask, rows[i].value & rows[i].mask);
+        EXPECT_EQ(writes[i].offset, rows[i].sequencer ? 0x83C4u : 0x83D4u);
+        EXPECT_EQ(writes[i].value & 0xFF, rows[i].index);
+        EXPECT_EQ((writes[i].value >> 8) & rows[i].mask, rows[i].value);
     }
     EXPECT_EQ(board.SR(0x10), 0x01);
     EXPECT_EQ(board.CR(0x6A), 0x40);

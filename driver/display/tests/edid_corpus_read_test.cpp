@@ -56,11 +56,12 @@ TEST_P(EdidCorpusRead, DdcReadGivesTheEepromAsItsAddressSpaceReachesIt) {
     std::vector<BYTE> image((info.extensionCount + 1) * info.blockSize);
     ASSERT_EQ(image.size(), file_[19] >= 3 ? ImageSize() : 128u);
     ASSERT_EQ(ReadEdid(port, &info, image.data(), static_cast<DWORD>(image.size())), 1u);
-    // DDC addresses 256 bytes and writes no segment pointer: past byte 255 the
-    // read sees blocks 0 and 1 again.
+    // DDC addresses 256 bytes and writes no segment pointer: the read stops
+    // at byte 255, where the device would answer blocks 0 and 1 again, and
+    // the rest reads as absent.
     for (size_t i = 0; i < image.size(); ++i) {
-        const size_t at = i % 256;
-        ASSERT_EQ(image[i], at < file_.size() ? file_[at] : 0xFF) << "byte " << i;
+        const BYTE expected = i >= 256 ? 0x00 : i < file_.size() ? file_[i] : 0xFF;
+        ASSERT_EQ(image[i], expected) << "byte " << i;
     }
 }
 

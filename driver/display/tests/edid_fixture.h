@@ -3,6 +3,7 @@
 // unless a test breaks it on purpose.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -99,8 +100,11 @@ private:
 
 // A video data block header and its short video codes.
 inline std::vector<uint8_t> VideoDataBlock(std::initializer_list<uint8_t> codes) {
-    std::vector<uint8_t> block{static_cast<uint8_t>((2 << 5) | codes.size())};
-    block.insert(block.end(), codes.begin(), codes.end());
+    // Sized first, then filled: GCC 12 at -O3 misreads an insert into a
+    // one-byte vector as a read past its end (-Warray-bounds).
+    std::vector<uint8_t> block(1 + codes.size());
+    block[0] = static_cast<uint8_t>((2 << 5) | codes.size());
+    std::copy(codes.begin(), codes.end(), block.begin() + 1);
     return block;
 }
 

@@ -118,6 +118,24 @@ TEST(ReadEdidDdc, EepromShorterThanItsExtensionCountReadsFFPastItsEnd) {
     EXPECT_EQ(r.info.shortVideo, nullptr);
 }
 
+// An extension count of 254 would take one transaction a byte for 32 KB, and
+// without a segment pointer everything past byte 255 repeats blocks 0 and 1.
+TEST(ReadEdidDdc, ReadStopsWhereDdcAddressingWraps) {
+    I2CBoard board;
+    EdidImage edid = MonitorWithOneExtension();
+    edid.Set(126, {254});
+    board.Port(0x31).Attach<EdidEeprom>(edid.Bytes());
+    DdcRead r;
+    ReadEdidSignature(0x31, r.signature);
+    ASSERT_EQ(CheckEdidVersion(EdidSignatureLow(r.signature), EdidSignatureHigh(r.signature), &r.info), 1u);
+    board.Port(0x31).ClearTransfers();
+    r.image.assign(255 * 128, 0xA5);
+    EXPECT_EQ(ReadEdid(0x31, &r.info, r.image.data(), static_cast<DWORD>(r.image.size())), 1u);
+    EXPECT_LE(board.Port(0x31).Transfers().size(), 2 * 256u);  // a pointer write and a read a byte
+    EXPECT_TRUE(std::equal(edid.Bytes().begin(), edid.Bytes().end(), r.image.begin()));
+    EXPECT_TRUE(std::all_of(r.image.begin() + 256, r.image.end(), [](BYTE b) { return b == 0; }));
+}
+
 TEST(ReadEdidDdc, ReadStopsAtTheBufferEnd) {
     I2CBoard board;
     const EdidImage edid = MonitorWithOneExtension();

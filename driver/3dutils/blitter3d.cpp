@@ -1,0 +1,55 @@
+#include "driver/3dutils/blitter3d.h"
+
+#include "driver/3dutils/engine3d_setup.h"
+#include "driver/core/hw_globals.h"
+
+namespace {
+
+// The shared 3D lock lives as long as the module. Only the start-up that
+// creates the 3D blitter initialises it, so a module loaded without a device
+// (or on a board without the chip) has nothing to delete at unload.
+CRITICAL_SECTION Lock3D;
+bool Lock3DInitialised;
+
+struct Lock3DAtUnload {
+    ~Lock3DAtUnload() {
+        if (!Lock3DInitialised) return;
+        DeleteCriticalSection(&Lock3D);
+        Lock3DInitialised = false;
+    }
+} DeleteLock3DAtUnload;
+
+// What each chip's 3D engine gets at start-up. The copy and present slots
+// are filled by the chips' own builds.
+struct Blitter3DRow {
+    DWORD chipId;
+    void (*setup)(PUCHAR registers);
+    Wait3DRoutine waitOrFlush;
+};
+
+constexpr Blitter3DRow Rows[] = {
+    {CHIP_RK10, Init3DEngineRK20, Wait3DIdle}, {CHIP_RK20, Init3DEngineRK20, Wait3DIdle},
+    {CHIP_RK50, Init3DEngineRK50, Wait3DIdle}, {CHIP_RK60, Init3DEngineRK60, Flush3D},
+    {CHIP_RK70, Init3DEngineRK60, Flush3D},    {CHIP_RK80, Init3DEngineRK80, Flush3D},
+};
+
+}  // namespace
+
+Blitter3D::Blitter3D() : waitOrFlush(nullptr), blt3D(nullptr), present(nullptr), lock3D(&Lock3D) {}
+
+void Blitter3D::Lock() { EnterCriticalSection(lock3D); }
+
+void Blitter3D::Unlock() { LeaveCriticalSection(lock3D); }
+
+void Init3DBlitter(Blitter3D* blitter) {
+    if (!Lock3DInitialised) {
+        InitializeCriticalSection(blitter->lock3D);
+        Lock3DInitialised = true;
+    }
+    for (const Blitter3DRow& row : Rows) {
+        if (row.chipId != ChipId) continue;
+        row.setup(MmioBase);
+        blitter->waitOrFlush = row.waitOrFlush;
+        return;
+    }
+}

@@ -1,0 +1,55 @@
+// The 3D engine's parameter port and the words of its command streams.
+// Layout only: the driver's set-up, stream builders and players write these,
+// the simulated 3D engine decodes them.
+#pragma once
+
+#include <cstdint>
+
+namespace engine3d {
+
+// A space word written to SPACE_SELECT selects a parameter space; every word
+// then written to the data port goes to that space, in order. The older
+// core's player spreads consecutive words over DATA_PORT..DATA_PORT_LAST.
+constexpr uint32_t SPACE_SELECT = 0x43C;
+constexpr uint32_t DATA_PORT = 0x440;
+constexpr uint32_t DATA_PORT_LAST = 0x6FC;
+constexpr uint32_t DATA_PORT_WORDS = (DATA_PORT_LAST - DATA_PORT) / 4 + 1;  // 176
+
+// In most spaces a data word names its register in bits 24-31 and carries
+// the value in bits 0-23. Space 0 (vertices) and the spaces whose bits 16-23
+// are 3 take plain consecutive entries instead.
+constexpr uint32_t SpaceKind(uint32_t space) { return (space >> 16) & 0xFF; }
+constexpr uint32_t PLAIN_SPACE_KIND = 3;
+constexpr bool IsPlainSpace(uint32_t space) { return space == 0 || SpaceKind(space) == PLAIN_SPACE_KIND; }
+constexpr uint32_t SubRegisterOf(uint32_t word) { return word >> 24; }
+constexpr uint32_t ValueOf(uint32_t word) { return word & 0xFFFFFF; }
+constexpr uint32_t SubRegisterWord(uint32_t reg, uint32_t value) { return reg << 24 | (value & 0xFFFFFF); }
+
+// Engine flush register.
+constexpr uint32_t FLUSH = 0x6C;
+constexpr uint32_t FLUSH_BEFORE_STREAM = 0x00C00000;  // the newer chips' wait-or-flush
+constexpr uint32_t FLUSH_AFTER_STREAM = 0x00800000;   // RK80's engine flush runs
+constexpr uint32_t FLUSH_RUNS = 8;
+
+// Engine status: the CPU player waits for these bits before every run.
+constexpr uint32_t STATUS = 0x400;
+constexpr uint32_t REPLAY_IDLE_MASK = 0x13;
+
+// Newer-core space block: an FE02 run that sets SPACE_SELECT and then feeds
+// the data port: {SPACE_BLOCK, SPACE_SELECT, space, pad} followed by data.
+constexpr uint32_t SPACE_BLOCK = 0xFE020000 | DATA_PORT;
+// Counted form: {SPACE_COUNTED_BLOCK, n, space, pad} then n words to DATA_PORT.
+constexpr uint32_t SPACE_COUNTED_BLOCK = 0xFE030000 | SPACE_SELECT;
+
+// Older-core block: {OLDER_BLOCK, space} followed by data words; in a ring it
+// is the stream word that sets SPACE_SELECT and feeds DATA_PORT.
+constexpr uint32_t OLDER_BLOCK = 0xF210F110;
+
+// Header words of the runs the CPU player reads: high 16 bits 0xFE00-0xFE07.
+constexpr uint32_t HEADER_FIRST = 0xFE000000;
+constexpr uint32_t HEADER_LAST = 0xFE070000;
+constexpr uint32_t PAD = 0xCC000000;
+constexpr uint32_t PAD_TAG = 0xCC000000;  // any word whose high 16 bits are 0xCC00
+constexpr uint32_t TAG_MASK = 0xFFFF0000;
+
+}  // namespace engine3d

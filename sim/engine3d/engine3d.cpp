@@ -1,0 +1,66 @@
+#include "sim/engine3d/engine3d.h"
+
+#include "driver/3dutils/regs/engine3d_regs.h"
+#include "sim/engine3d/parameter_port.h"
+
+namespace sim::engine3d {
+
+Engine3D::Engine3D(Board& board, Engine3DHardware hardware) : board_(board), hardware_(hardware) {
+    ParameterPort& port = ParameterPort::On(board);
+    port.OnSpace([this](DWORD space) { Select(space); });
+    port.OnData([this](DWORD, DWORD word) { Data(word); });
+    board.Mmio().AddRegister({.name = "3D flush", .offset = ::engine3d::FLUSH,
+                              .write = [this](DWORD, DWORD now) { flushes_.push_back(now); }});
+}
+
+void Engine3D::Select(DWORD space) {
+    selected_ = space;
+    cursor_ = 0;
+    blocks_.push_back({space, {}});
+}
+
+void Engine3D::Data(DWORD word) {
+    if (blocks_.empty()) blocks_.push_back({selected_, {}});
+    blocks_.back().words.push_back(word);
+    ParameterSpace& space = spaces_[selected_];
+    if (::engine3d::IsPlainSpace(selected_)) {
+        if (space.entries.size() <= cursor_) space.entries.resize(cursor_ + 1);
+        space.entries[cursor_++] = word;
+    } else {
+        space.registers[::engine3d::SubRegisterOf(word)] = ::engine3d::ValueOf(word);
+    }
+}
+
+std::map<DWORD, ParameterSpace> Engine3D::Spaces() const {
+    std::lock_guard guard(board_.Lock());
+    return spaces_;
+}
+
+std::optional<ParameterSpace> Engine3D::Space(DWORD space) const {
+    std::lock_guard guard(board_.Lock());
+    auto it = spaces_.find(space);
+    if (it == spaces_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<SpaceBlock> Engine3D::Blocks() const {
+    std::lock_guard guard(board_.Lock());
+    return blocks_;
+}
+
+std::vector<DWORD> Engine3D::Flushes() const {
+    std::lock_guard guard(board_.Lock());
+    return flushes_;
+}
+
+DWORD Engine3D::SelectedSpace() const {
+    std::lock_guard guard(board_.Lock());
+    return selected_;
+}
+
+void Engine3D::HoldBusy(unsigned reads) {
+    std::lock_guard guard(board_.Lock());
+    board_.Engine().HoldBusy(hardware_.busyBit, reads);
+}
+
+}  // namespace sim::engine3d

@@ -1,0 +1,3 @@
+#include "driver/core/regs/crtc_regs.h"
+#include <vector>
+#include "sim/board.h"

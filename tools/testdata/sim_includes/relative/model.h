@@ -1,0 +1,1 @@
+#include "../../../../driver/display/edid_parse.h"
