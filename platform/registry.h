@@ -162,6 +162,10 @@ struct RegistryWrite {
     std::vector<BYTE> data;
 };
 std::vector<RegistryWrite> RegistryWriteLog();
+// A fault for tests: while set, creating the key (or any below it) under
+// HKEY_LOCAL_MACHINE and setting values in it fail with ERROR_ACCESS_DENIED
+// and change nothing. An empty key clears the fault; ResetRegistry does too.
+void SetRegistryWriteFault(std::u16string_view key);
 void ClearRegistryWriteLog();
 unsigned RegistryFlushCount();
 

@@ -1,6 +1,7 @@
 // Drawing calls: each builds the DDI records a request needs and calls the
 // driver's entry, as the graphics subsystem does on the board.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/gdi/gdi_internal.h"
@@ -33,9 +34,11 @@ RECTL Normalised(int x, int y, int w, int h) {
 
 // The DC's clip as the driver sees it: trivial when the area lies inside the
 // surface and the DC sets no limit, else the limit within the surface.
+// `empty` when the limit leaves nothing to draw.
 struct Clip {
     CLIPOBJ co{};
     std::vector<RECTL> rects;
+    bool empty = false;
 
     Clip(const Dc& dc, const SURFOBJ& so, const RECTL& area) {
         const RECTL whole{0, 0, so.sizlBitmap.cx, so.sizlBitmap.cy};
@@ -44,19 +47,27 @@ struct Clip {
             const bool inside = area.left >= 0 && area.top >= 0 && area.right <= whole.right &&
                                 area.bottom <= whole.bottom;
             co.iDComplexity = inside ? DC_TRIVIAL : DC_RECT;
-        } else if (dc.clip.size() == 1) {
-            const RECTL& c = dc.clip[0];
-            co.rclBounds = RECTL{std::max(c.left, 0), std::max(c.top, 0), std::min(c.right, whole.right),
-                                 std::min(c.bottom, whole.bottom)};
+            return;
+        }
+        for (const RECTL& c : dc.clip) {
+            const RECTL r = Intersect(c, whole);
+            if (!IsEmpty(r)) rects.push_back(r);
+        }
+        if (rects.empty()) {
+            empty = true;
+        } else if (rects.size() == 1) {
+            co.rclBounds = rects[0];
             co.iDComplexity = DC_RECT;
         } else {
-            rects = dc.clip;
             co.iDComplexity = DC_COMPLEX;
             co.cRects = static_cast<ULONG>(rects.size());
             co.prclRects = rects.data();
         }
     }
 };
+
+// Logical coordinates of a DC to its surface's.
+POINT Origin(const Dc* dc) { return dc ? dc->origin : POINT{}; }
 
 bool SamePalette(const std::vector<PALETTEENTRY>& a, const std::vector<PALETTEENTRY>& b) {
     return a.size() == b.size() &&
@@ -106,7 +117,8 @@ struct RealBrush {
     POINTL origin{};
 
     RealBrush(const Target& t) {
-        origin = POINTL{t.dc->brushOrg.x, t.dc->brushOrg.y};
+        // A window's patterns line up with its client, not with its surface.
+        origin = POINTL{t.dc->brushOrg.x + t.dc->origin.x, t.dc->brushOrg.y + t.dc->origin.y};
         const Brush* brush = t.dc->brush;
         if (!brush || brush->solid) {
             bo.iSolidColor = DeviceColor(*t.format, brush ? brush->color : kStockBrushColor);
@@ -161,8 +173,10 @@ BOOL Blt(const Target& dst, const Target* src, SURFOBJ* mask, const RECTL& rect,
     auto bitBlt = EntryAs<PFN_DrvBitBlt>(INDEX_DrvBitBlt);
     if (!bitBlt) return FALSE;
     Clip clip(*dst.dc, *dst.so, rect);
-    RealBrush brush(dst);
+    if (clip.empty) return TRUE;
     const bool pattern = UsesPattern(fore) || UsesPattern(back);
+    if (pattern && dst.dc->brush && dst.dc->brush->hollow) return TRUE;
+    RealBrush brush(dst);
     if (pattern && !brush.ok()) return FALSE;
     std::unique_ptr<PaletteSource> source;
     std::unique_ptr<Xlate> xlate;
@@ -184,7 +198,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     if (!TargetOf(hdc, &t)) return FALSE;
     const BYTE rop3 = Rop3Of(rop);
     if (UsesSource(rop3)) return FALSE;
-    return Blt(t, nullptr, nullptr, Normalised(x, y, w, h), {}, {}, rop3, rop3);
+    const POINT o = Origin(t.dc);
+    return Blt(t, nullptr, nullptr, Normalised(x + o.x, y + o.y, w, h), {}, {}, rop3, rop3);
 }
 
 BOOL BitBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xSrc, int ySrc, DWORD rop) {
@@ -192,6 +207,8 @@ BOOL BitBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xSrc, int y
     if (!UsesSource(rop3)) return PatBlt(hdcDest, x, y, w, h, rop);
     Target dst, src;
     if (!TargetOf(hdcDest, &dst) || !TargetOf(hdcSrc, &src) || w < 0 || h < 0) return FALSE;
+    const POINT o = Origin(dst.dc), so = Origin(src.dc);
+    x += o.x, y += o.y, xSrc += so.x, ySrc += so.y;
     return Blt(dst, &src, nullptr, RECTL{x, y, x + w, y + h}, POINTL{xSrc, ySrc}, {}, rop3, rop3);
 }
 
@@ -204,6 +221,8 @@ BOOL MaskBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xSrc, int 
     const bool needSource = UsesSource(fore) || UsesSource(back);
     if (needSource && !TargetOf(hdcSrc, &src)) return FALSE;
     if (mask && mask->so.iBitmapFormat != BMF_1BPP) return FALSE;
+    const POINT o = Origin(dst.dc), so = Origin(needSource ? src.dc : nullptr);
+    x += o.x, y += o.y, xSrc += so.x, ySrc += so.y;
     return Blt(dst, needSource ? &src : nullptr, mask ? &mask->so : nullptr, RECTL{x, y, x + w, y + h},
                POINTL{xSrc, ySrc}, POINTL{xMask, yMask}, fore, mask ? back : fore);  // no mask: foreground only
 }
@@ -220,8 +239,11 @@ BOOL StretchBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xSrc, i
     PaletteSource source(from, *dst.format);
     const Target& src = source.target;
     const BYTE rop3 = Rop3Of(rop);
-    RECTL d{x, y, x + w, y + h}, s{xSrc, ySrc, xSrc + wSrc, ySrc + hSrc};
+    const POINT o = Origin(dst.dc), so = Origin(from.dc);
+    RECTL d{x + o.x, y + o.y, x + o.x + w, y + o.y + h};
+    RECTL s{xSrc + so.x, ySrc + so.y, xSrc + so.x + wSrc, ySrc + so.y + hSrc};
     Clip clip(*dst.dc, *dst.so, d);
+    if (clip.empty) return TRUE;
     RealBrush brush(dst);
     Xlate xlate(*src.format, *dst.format, dst.dc->text, dst.dc->bk);
     return anyBlt(dst.so, src.so, nullptr, &clip.co, &xlate.xo, &d, &s, nullptr,
@@ -232,16 +254,37 @@ BOOL TransparentImage(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int x
                       int hSrc, COLORREF transparent) {
     Target dst, from;
     auto transparentBlt = EntryAs<PFN_DrvTransparentBlt>(INDEX_DrvTransparentBlt);
-    if (!TargetOf(hdcDest, &dst) || !TargetOf(hdcSrc, &from) || !transparentBlt || w <= 0 || h <= 0 ||
+    if (!TargetOf(hdcDest, &dst) || !TargetOf(hdcSrc, &from) || !transparentBlt || w == 0 || h == 0 ||
         wSrc <= 0 || hSrc <= 0)
         return FALSE;
-    PaletteSource source(from, *dst.format);
-    const Target& src = source.target;
-    RECTL d{x, y, x + w, y + h}, s{xSrc, ySrc, xSrc + wSrc, ySrc + hSrc};
+    const POINT o = Origin(dst.dc), so = Origin(from.dc);
+    xSrc += so.x, ySrc += so.y;
+    const SIZEL size = from.so->sizlBitmap;
+    if (xSrc < 0 || ySrc < 0 || xSrc + wSrc > size.cx || ySrc + hSrc > size.cy) return FALSE;
+    // A mirrored picture is drawn from a turned-over copy of the source
+    // area, so the driver only ever sees a plain stretch.
+    std::unique_ptr<Bitmap> turned;
+    Target src = from;
+    if (w < 0 || h < 0) {
+        turned.reset(NewEngineBitmap(wSrc, hSrc, from.so->iBitmapFormat, *from.format));
+        if (!turned) return FALSE;
+        turned->so.dhpdev = from.so->dhpdev;
+        for (int ty = 0; ty < hSrc; ++ty)
+            for (int tx = 0; tx < wSrc; ++tx)
+                WritePixel(turned->so, tx, ty,
+                           ReadPixel(*from.so, xSrc + (w < 0 ? wSrc - 1 - tx : tx), ySrc + (h < 0 ? hSrc - 1 - ty : ty)));
+        src.so = &turned->so;
+        src.format = &turned->format;
+        xSrc = ySrc = 0;
+    }
+    PaletteSource source(src, *dst.format);
+    const Target& s2 = source.target;
+    RECTL d = Normalised(x + o.x, y + o.y, w, h), s{xSrc, ySrc, xSrc + wSrc, ySrc + hSrc};
     Clip clip(*dst.dc, *dst.so, d);
-    Xlate xlate(*src.format, *dst.format, dst.dc->text, dst.dc->bk);
+    if (clip.empty) return TRUE;
+    Xlate xlate(*s2.format, *dst.format, dst.dc->text, dst.dc->bk);
     // The key is compared with source pixels already in the destination's layout.
-    return transparentBlt(dst.so, src.so, &clip.co, &xlate.xo, &d, &s, DeviceColor(*dst.format, transparent));
+    return transparentBlt(dst.so, s2.so, &clip.co, &xlate.xo, &d, &s, DeviceColor(*dst.format, transparent));
 }
 
 BOOL AlphaBlend(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xSrc, int ySrc, int wSrc, int hSrc,
@@ -249,8 +292,11 @@ BOOL AlphaBlend(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xSrc, i
     Target dst, src;
     auto alphaBlend = EntryAs<PFN_DrvAlphaBlend>(INDEX_DrvAlphaBlend);
     if (!TargetOf(hdcDest, &dst) || !TargetOf(hdcSrc, &src) || !alphaBlend || w < 0 || h < 0) return FALSE;
-    RECTL d{x, y, x + w, y + h}, s{xSrc, ySrc, xSrc + wSrc, ySrc + hSrc};
+    const POINT o = Origin(dst.dc), so = Origin(src.dc);
+    RECTL d{x + o.x, y + o.y, x + o.x + w, y + o.y + h};
+    RECTL s{xSrc + so.x, ySrc + so.y, xSrc + so.x + wSrc, ySrc + so.y + hSrc};
     Clip clip(*dst.dc, *dst.so, d);
+    if (clip.empty) return TRUE;
     Xlate xlate(*src.format, *dst.format, dst.dc->text, dst.dc->bk);
     BLENDOBJ blendObj{blend};
     return alphaBlend(dst.so, src.so, &clip.co, &xlate.xo, &d, &s, &blendObj, nullptr);
@@ -274,6 +320,26 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* old) {
     return TRUE;
 }
 
+namespace {
+
+// The pixels a one-pixel line from `from` to `to` draws, end point excluded:
+// Bresenham's walk, as the class library's line drawer steps.
+std::vector<POINT> LinePixels(POINT from, POINT to) {
+    std::vector<POINT> pixels;
+    const int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
+    const int sx = to.x >= from.x ? 1 : -1, sy = to.y >= from.y ? 1 : -1;
+    int x = from.x, y = from.y, err = dx - dy;
+    while (x != to.x || y != to.y) {
+        pixels.push_back(POINT{x, y});
+        const int e2 = 2 * err;
+        if (e2 > -dy) err -= dy, x += sx;
+        if (e2 < dx) err += dx, y += sy;
+    }
+    return pixels;
+}
+
+}  // namespace
+
 BOOL LineTo(HDC hdc, int x, int y) {
     Target t;
     auto lineTo = EntryAs<PFN_DrvLineTo>(INDEX_DrvLineTo);
@@ -282,11 +348,21 @@ BOOL LineTo(HDC hdc, int x, int y) {
     t.dc->pos = POINT{x, y};
     const Pen* pen = t.dc->pen;
     if (pen && pen->style == PS_NULL) return TRUE;
-    BRUSHOBJ bo{DeviceColor(*t.format, pen ? pen->color : kStockPenColor), nullptr};
-    RECTL bounds{std::min(from.x, x), std::min(from.y, y), std::max(from.x, x) + 1, std::max(from.y, y) + 1};
+    const COLORREF color = pen ? pen->color : kStockPenColor;
+    if (pen && pen->width > 1) {
+        BOOL ok = TRUE;
+        for (const POINT& p : LinePixels(from, POINT{x, y}))
+            for (int row = 0; row < pen->width; ++row) ok = FillRun(hdc, p.x, p.x + pen->width, p.y + row, &color) && ok;
+        return ok;
+    }
+    const POINT o = Origin(t.dc);
+    const POINT a{from.x + o.x, from.y + o.y}, b{x + o.x, y + o.y};
+    BRUSHOBJ bo{DeviceColor(*t.format, color), nullptr};
+    RECTL bounds{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1};
     Clip clip(*t.dc, *t.so, bounds);
+    if (clip.empty) return TRUE;
     const ULONG mix = static_cast<ULONG>(t.dc->rop2 | (t.dc->rop2 << 8));
-    return lineTo(t.so, &clip.co, &bo, from.x, from.y, x, y, &bounds, mix);
+    return lineTo(t.so, &clip.co, &bo, a.x, a.y, b.x, b.y, &bounds, mix);
 }
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
@@ -295,7 +371,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     const bool outline = !(dc->pen && dc->pen->style == PS_NULL);
     const int inset = outline ? 1 : 0;
     BOOL ok = TRUE;
-    if (right - left > 2 * inset && bottom - top > 2 * inset)
+    const bool fill = !(dc->brush && dc->brush->hollow);
+    if (fill && right - left > 2 * inset && bottom - top > 2 * inset)
         ok = PatBlt(hdc, left + inset, top + inset, right - left - 2 * inset, bottom - top - 2 * inset, PATCOPY);
     if (!outline) return ok;
     // Four edges, each without its end point: the corners are drawn once.

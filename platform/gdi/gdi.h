@@ -51,6 +51,38 @@ constexpr DWORD MAKEROP4(DWORD fore, DWORD back) { return ((back << 8) & 0xFF000
 constexpr int PS_SOLID = 0;
 constexpr int PS_NULL = 5;
 
+// SetBkMode: whether text and hatched drawing fill behind themselves.
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+
+// GetStockObject indices (the ones the control utility asks for).
+constexpr int LTGRAY_BRUSH = 1;
+constexpr int BLACK_BRUSH = 4;
+constexpr int NULL_BRUSH = 5;
+constexpr int NULL_PEN = 8;
+
+// DrawTextW format bits.
+constexpr UINT DT_TOP = 0x0000;
+constexpr UINT DT_LEFT = 0x0000;
+constexpr UINT DT_CENTER = 0x0001;
+constexpr UINT DT_RIGHT = 0x0002;
+constexpr UINT DT_VCENTER = 0x0004;
+constexpr UINT DT_BOTTOM = 0x0008;
+constexpr UINT DT_SINGLELINE = 0x0020;
+constexpr UINT DT_NOCLIP = 0x0100;
+constexpr UINT DT_CALCRECT = 0x0400;
+
+// GetObjectW's answer for a bitmap.
+struct BITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;
+};
+
 // GetDeviceCaps indices.
 constexpr int HORZRES = 8;
 constexpr int VERTRES = 10;
@@ -105,6 +137,41 @@ bool WritePng(const std::string& path, HDC hdc, std::string* error = nullptr);
 bool WriteRgbPng(const std::string& path, DWORD width, DWORD height, const std::vector<BYTE>& rgb,
                  std::string* error = nullptr);
 
+// A DC on `surface` (a bitmap; here a window's) whose logical (0, 0) lies at
+// `origin` of the surface and which draws nothing outside `clip` (surface
+// coordinates). The windowing stand-in gives these out for its windows;
+// clip limits set on the DC narrow `clip`, never widen it.
+HDC CreateSurfaceDc(HBITMAP surface, POINT origin, const RECT& clip);
+
+// The text face DrawTextW renders (DejaVu Sans through FreeType, one bit per
+// pixel); false when the font file is missing, and text then draws nothing.
+bool TextFontAvailable();
+// Height in pixels of one line of text.
+int TextLineHeight();
+
+}  // namespace gdi
+
+// ---- The escape tap ----
+// Sits in front of the driver on ExtEscape. While recording it keeps every
+// call; an armed answer serves one call of (code, request number: the first
+// input DWORD) with the given result and output bytes without reaching the
+// driver. Every other call reaches the driver as before.
+namespace gdi {
+
+struct EscapeCall {
+    int code = 0;
+    std::vector<BYTE> input;
+    int outputSize = 0;  // as declared by the caller
+    int result = 0;
+    std::vector<BYTE> output;  // what the caller's buffer held afterwards
+    bool fromTap = false;      // answered by an armed answer
+};
+
+void SetEscapeRecording(bool on);  // off at start; turning it on clears the log
+std::vector<EscapeCall> EscapeLog();
+void ArmEscapeAnswer(int code, DWORD requestNumber, int result, std::vector<BYTE> output);
+void DisarmEscapeAnswers();
+
 }  // namespace gdi
 
 // ---- GDI calls ----
@@ -113,6 +180,9 @@ bool WriteRgbPng(const std::string& path, DWORD width, DWORD height, const std::
 // DC on monitor 0; u"DISPLAY2" on monitor 1. Null for anything else or when
 // the monitor has no mode set.
 HDC CreateDC(LPCWSTR lpszDriver, LPCWSTR lpszDevice, LPCWSTR lpszOutput, const void* lpInitData);
+// As CreateDC; also (null, device) for a device name that starts with a
+// backslash, whose last part names the display ("\\.\DISPLAY2").
+HDC CreateDCW(LPCWSTR lpszDriver, LPCWSTR lpszDevice, LPCWSTR lpszOutput, const void* lpInitData);
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
 int GetDeviceCaps(HDC hdc, int index);
@@ -126,15 +196,31 @@ int ExtEscape(HDC hdc, int nEscape, int cbInput, LPCSTR lpszInData, int cbOutput
 // A bitmap in the display's format: device memory when the driver makes one
 // (DrvCreateDeviceBitmap), else system memory.
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
-// A system-memory bitmap, top-down rows of 1, 8, 16, 24 or 32 bits each
-// padded to 4 bytes (16 bit: 5-6-5; 32 bit: 8-8-8); bits may be null (zeros).
+// A system-memory bitmap from top-down rows of 1, 8, 16, 24 or 32 bits each
+// padded to a whole WORD, as the platform defines them (16 bit: 5-6-5;
+// 32 bit: 8-8-8); bits may be null (zeros).
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 HBRUSH CreateSolidBrush(COLORREF color);
 // An 8 x 8 (or any size) pattern brush from a bitmap.
 HBRUSH CreatePatternBrush(HBITMAP hbm);
+// Widths 0 and 1 draw one pixel wide; a wider pen stamps a width x width
+// square, its top-left corner on the pixel, at each pixel a one-pixel line
+// would draw. Joins are where the squares of both lines meet: at width 2
+// that covers the outer corner pixel a bevel's cut passes through.
 HPEN CreatePen(int style, int width, COLORREF color);
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj);
+// Stock objects are never deleted (TRUE all the same).
 BOOL DeleteObject(HGDIOBJ obj);
+HGDIOBJ GetStockObject(int index);
+// A bitmap's size and layout into a BITMAP; the bytes written, 0 otherwise.
+int GetObjectW(HGDIOBJ obj, int size, void* out);
+// The state stack: SaveDC gives the new depth (0 on failure); RestoreDC
+// takes a depth, or a negative count back from the top.
+int SaveDC(HDC hdc);
+BOOL RestoreDC(HDC hdc, int saved);
+int SetBkMode(HDC hdc, int mode);
+// The colour a pixel of c reads back as on the DC's surface.
+COLORREF GetNearestColor(HDC hdc, COLORREF color);
 
 COLORREF SetTextColor(HDC hdc, COLORREF color);  // 0 bits of mono sources
 COLORREF SetBkColor(HDC hdc, COLORREF color);    // 1 bits of mono sources
@@ -151,6 +237,9 @@ BOOL MaskBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xSrc, int 
              HBITMAP hbmMask, int xMask, int yMask, DWORD rop4);
 BOOL StretchBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
                 int hSrc, DWORD rop);
+// Stretches the source onto the destination, leaving out source pixels of
+// the key colour. A negative width or height mirrors: the picture lands in
+// [x + w, x) (or [y + h, y)) turned over; both negative turn it by 180 degrees.
 BOOL TransparentImage(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xSrc, int ySrc,
                       int wSrc, int hSrc, COLORREF transparent);
 BOOL AlphaBlend(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
@@ -162,3 +251,20 @@ BOOL LineTo(HDC hdc, int x, int y);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 // Reads the pixel from the surface's memory; CLR_INVALID outside it.
 COLORREF GetPixel(HDC hdc, int x, int y);
+
+// The shapes below cover pixels by their centres, right and bottom edges
+// excluded like Rectangle's; the pen draws the outermost ring of covered
+// pixels and the brush the rest (NULL_PEN: the brush fills everything).
+// RoundRect's corners are quarter ellipses of width x height.
+BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height);
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+// Filled by the even-odd rule at pixel centres, then outlined with the pen.
+BOOL Polygon(HDC hdc, const POINT* points, int count);
+// Lines from point to point as LineTo draws them (each without its end).
+BOOL Polyline(HDC hdc, const POINT* points, int count);
+// One line from rect's left and top (DT_SINGLELINE), or lines split at '\n';
+// aligned by DT_CENTER, DT_RIGHT, DT_VCENTER and DT_BOTTOM, clipped to rect
+// unless DT_NOCLIP. The text colour draws the glyphs, the background colour
+// fills behind each line when the mode is OPAQUE. count -1: zero-terminated.
+// Returns the height of the text drawn; DT_CALCRECT only measures, into rect.
+int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format);

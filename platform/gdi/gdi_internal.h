@@ -58,6 +58,8 @@ struct Bitmap : Object {
 struct Brush : Object {
     Brush() : Object(Kind::Brush) {}
     bool solid = true;
+    bool hollow = false;  // NULL_BRUSH: fills nothing
+    bool stock = false;   // GetStockObject's: never deleted
     COLORREF color = 0;
     std::unique_ptr<Bitmap> pattern;  // a copy of the bitmap it was made from
 };
@@ -65,7 +67,9 @@ struct Brush : Object {
 struct Pen : Object {
     Pen() : Object(Kind::Pen) {}
     int style = PS_SOLID;
+    int width = 1;  // 0 and 1 draw one pixel wide
     COLORREF color = 0;
+    bool stock = false;
 };
 
 struct Dc : Object {
@@ -80,7 +84,23 @@ struct Dc : Object {
     int rop2 = R2_COPYPEN;
     POINT pos{};
     POINT brushOrg{};
-    std::vector<RECTL> clip;  // empty: no limit
+    std::vector<RECTL> clip;  // surface coordinates; empty: no limit
+    int bkMode = OPAQUE;
+    // A window's DC: logical (0, 0) lies at `origin` of the window's surface,
+    // and nothing is drawn outside `baseClip` (the window's visible client).
+    bool window = false;
+    POINT origin{};
+    std::vector<RECTL> baseClip;
+    // SaveDC's stack: what RestoreDC brings back.
+    struct State {
+        Brush* brush;
+        Pen* pen;
+        COLORREF text, bk;
+        int rop2, bkMode;
+        POINT pos, brushOrg;
+        std::vector<RECTL> clip;
+    };
+    std::vector<State> saved;
 };
 
 // Handle checks: null unless the handle is a live object of that kind.
@@ -103,5 +123,19 @@ int BppOfBmf(ULONG bmf);
 // An engine bitmap of bmf with rows padded to 4 bytes; null for a bad size.
 Bitmap* NewEngineBitmap(int width, int height, ULONG bmf, const PixelFormat& format);
 ULONG ReadPixel(const SURFOBJ& so, int x, int y);
+void WritePixel(SURFOBJ& so, int x, int y, ULONG pixel);
+
+// Fills [x0, x1) of row y (logical coordinates) with one colour, or with the
+// DC's brush when `color` is null; through the driver like any PatBlt.
+BOOL FillRun(HDC hdc, int x0, int x1, int y, const COLORREF* color);
+// ExtEscape through the escape tap: `driver(context)` unless an armed answer serves it.
+int TapEscape(int code, int cbInput, LPCSTR in, int cbOutput, LPSTR out, int (*driver)(void*), void* context);
+
+// An empty rectangle: nothing to draw.
+inline bool IsEmpty(const RECTL& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline RECTL Intersect(const RECTL& a, const RECTL& b) {
+    return RECTL{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+                 a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+}
 
 }  // namespace gdi_internal

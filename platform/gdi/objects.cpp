@@ -250,8 +250,18 @@ int ExtEscape(HDC hdc, int nEscape, int cbInput, LPCSTR lpszInData, int cbOutput
     SURFOBJ* so = SurfaceOfDc(dc);
     auto escape = EntryAs<PFN_DrvEscape>(INDEX_DrvEscape);
     if (!dc || !dc->display || !so || !escape) return 0;
-    return escape(so, static_cast<ULONG>(nEscape), static_cast<ULONG>(cbInput),
-                  const_cast<char*>(lpszInData), static_cast<ULONG>(cbOutput), lpszOutData);
+    struct Call {
+        PFN_DrvEscape escape;
+        SURFOBJ* so;
+        int code, cbInput, cbOutput;
+        LPCSTR in;
+        LPSTR out;
+    } call{escape, so, nEscape, cbInput, cbOutput, lpszInData, lpszOutData};
+    return TapEscape(nEscape, cbInput, lpszInData, cbOutput, lpszOutData, [](void* context) {
+        auto* c = static_cast<Call*>(context);
+        return static_cast<int>(c->escape(c->so, static_cast<ULONG>(c->code), static_cast<ULONG>(c->cbInput),
+                                          const_cast<char*>(c->in), static_cast<ULONG>(c->cbOutput), c->out));
+    }, &call);
 }
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
@@ -289,7 +299,14 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
         format.palette = s->displays[0].format.palette;
     Bitmap* bm = NewEngineBitmap(width, height, bmf, format);
     if (!bm) return nullptr;
-    if (bits) std::memcpy(bm->bits.data(), bits, bm->bits.size());
+    // The caller's rows are word aligned, as the platform defines them; the
+    // engine bitmap's are padded to 4 bytes.
+    if (bits) {
+        const size_t from = (static_cast<size_t>(width) * bitsPerPixel + 15) / 16 * 2;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(bm->bits.data() + static_cast<size_t>(y) * bm->so.lDelta,
+                        static_cast<const BYTE*>(bits) + static_cast<size_t>(y) * from, from);
+    }
     Register(bm);
     return bm;
 }
@@ -319,10 +336,11 @@ HBRUSH CreatePatternBrush(HBITMAP hbm) {
     return brush;
 }
 
-HPEN CreatePen(int style, int, COLORREF color) {
-    if (style != PS_SOLID && style != PS_NULL) return nullptr;
+HPEN CreatePen(int style, int width, COLORREF color) {
+    if ((style != PS_SOLID && style != PS_NULL) || width < 0) return nullptr;
     auto* pen = new Pen;
     pen->style = style;
+    pen->width = width < 1 ? 1 : width;
     pen->color = color;
     Register(pen);
     return pen;
@@ -332,7 +350,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
     Dc* dc = AsDc(hdc);
     if (!dc) return nullptr;
     if (Bitmap* bm = AsBitmap(obj)) {
-        if (dc->display) return nullptr;
+        if (dc->display || dc->window) return nullptr;
         Bitmap* old = dc->bitmap;
         if (old) --old->selections;
         dc->bitmap = bm;
@@ -356,7 +374,11 @@ BOOL DeleteObject(HGDIOBJ obj) {
     auto* o = static_cast<Object*>(obj);
     if (Bitmap* bm = AsBitmap(obj)) {
         if (bm->selections > 0) return FALSE;  // still selected into a DC
-    } else if (!AsBrush(obj) && !AsPen(obj)) {
+    } else if (Brush* brush = AsBrush(obj)) {
+        if (brush->stock) return TRUE;
+    } else if (Pen* pen = AsPen(obj)) {
+        if (pen->stock) return TRUE;
+    } else {
         return FALSE;
     }
     Unregister(o);
@@ -399,20 +421,44 @@ BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* old) {
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
     Dc* dc = AsDc(hdc);
     if (!dc) return 0;
-    const RECTL r{left, top, right, bottom};
-    dc->clip.assign(1, r);
-    return 2;  // a simple region
+    const RECTL r{left + dc->origin.x, top + dc->origin.y, right + dc->origin.x, bottom + dc->origin.y};
+    if (!dc->window) {
+        dc->clip.assign(1, r);
+        return 2;  // a simple region
+    }
+    // A window's DC stays within the window.
+    dc->clip.clear();
+    for (const RECTL& b : dc->baseClip) {
+        const RECTL c = Intersect(b, r);
+        if (!IsEmpty(c)) dc->clip.push_back(c);
+    }
+    if (dc->clip.empty()) dc->clip.push_back(RECTL{0, 0, 0, 0});
+    return dc->clip.size() == 1 ? 2 : 3;
 }
 
 BOOL SetClipRects(HDC hdc, const RECT* rects, UINT count) {
     Dc* dc = AsDc(hdc);
     if (!dc) return FALSE;
-    dc->clip.assign(rects, rects + (rects ? count : 0));
+    if (!dc->window) {
+        dc->clip.assign(rects, rects + (rects ? count : 0));
+        return TRUE;
+    }
+    dc->clip.clear();
+    for (UINT i = 0; rects && i < count; ++i) {
+        const RECTL r{rects[i].left + dc->origin.x, rects[i].top + dc->origin.y, rects[i].right + dc->origin.x,
+                      rects[i].bottom + dc->origin.y};
+        for (const RECTL& b : dc->baseClip) {
+            const RECTL c = Intersect(b, r);
+            if (!IsEmpty(c)) dc->clip.push_back(c);
+        }
+    }
+    if (dc->clip.empty()) dc->clip = (rects && count) ? std::vector<RECTL>{RECTL{0, 0, 0, 0}} : dc->baseClip;
     return TRUE;
 }
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
     Dc* dc = AsDc(hdc);
+    if (dc) x += dc->origin.x, y += dc->origin.y;
     const SURFOBJ* so = SurfaceOfDc(dc);
     const PixelFormat* format = FormatOfDc(dc);
     if (!so || !format || x < 0 || y < 0 || x >= so->sizlBitmap.cx || y >= so->sizlBitmap.cy)

@@ -43,6 +43,15 @@ LONG DeliverValue(const platform::registry::Value& v, LPDWORD type, LPBYTE data,
     return Result(ERROR_SUCCESS);
 }
 
+// Whether a write fault set for tests covers the key at `path` below `root`.
+bool WriteFaulted(const Store& store, int root, std::u16string_view path) {
+    if (store.writeFault.empty() || root != platform::registry::RootIndex(HKEY_LOCAL_MACHINE)) return false;
+    const std::u16string_view fault = store.writeFault;
+    if (path.size() < fault.size() || !platform::registry::EqualNoCase(path.substr(0, fault.size()), fault))
+        return false;
+    return path.size() == fault.size() || path[fault.size()] == u'\\';
+}
+
 LONG OpenOrCreate(HKEY hKey, const WCHAR* lpSubKey, bool create, PHKEY phkResult, LPDWORD disposition) {
     if (phkResult == nullptr) return Result(ERROR_INVALID_PARAMETER);
     *phkResult = nullptr;
@@ -53,6 +62,11 @@ LONG OpenOrCreate(HKEY hKey, const WCHAR* lpSubKey, bool create, PHKEY phkResult
     LONG error = 0;
     std::shared_ptr<Key> from = platform::registry::KeyOfHandle(store, hKey, &error);
     if (from == nullptr) return error;
+    if (create) {
+        std::u16string path = from->path;
+        for (const std::u16string& n : names) path += (path.empty() ? u"" : u"\\") + n;
+        if (WriteFaulted(store, from->root, path)) return Result(ERROR_ACCESS_DENIED);
+    }
     bool created = false;
     std::shared_ptr<Key> key = platform::registry::Walk(from, names, create, &created);
     if (key == nullptr) return Result(ERROR_FILE_NOT_FOUND);
@@ -91,6 +105,7 @@ LONG RegSetValueExW(HKEY hKey, const WCHAR* lpValueName, DWORD, DWORD dwType, co
     LONG error = 0;
     std::shared_ptr<Key> key = platform::registry::KeyOfHandle(store, hKey, &error);
     if (key == nullptr) return error;
+    if (WriteFaulted(store, key->root, key->path)) return Result(ERROR_ACCESS_DENIED);
     std::u16string name(NameOf(lpValueName));
     key->SetValue(name, dwType, data);
     store.writes.push_back(

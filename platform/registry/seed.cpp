@@ -28,6 +28,15 @@ void ResetRegistry() {
     store.handles.clear();
     store.writes.clear();
     store.flushes = 0;
+    store.writeFault.clear();
+}
+
+void SetRegistryWriteFault(std::u16string_view key) {
+    Store& store = TheStore();
+    std::lock_guard<std::mutex> guard(store.lock);
+    // Stored as the store keeps paths: no leading backslash.
+    if (!key.empty() && key.front() == u'\\') key.remove_prefix(1);
+    store.writeFault = std::u16string(key);
 }
 
 std::vector<RegistryWrite> RegistryWriteLog() {

@@ -56,6 +56,7 @@ struct Store {
     uintptr_t nextHandle = 0x40000000;
     std::vector<RegistryWrite> writes;
     unsigned flushes = 0;
+    std::u16string writeFault;  // below HKEY_LOCAL_MACHINE; empty: none
 };
 
 // The one registry of the process. Callers lock Store::lock for every use.

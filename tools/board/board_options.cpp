@@ -6,7 +6,7 @@
 
 const char BoardUsage[] =
     "usage: board [--chip RK10..RK80] [--memory MB] [--monitors 1|2] [--monitor KIND=VALUE]...\n"
-    "             [--mode WxHxBPP] [--reg FILE.reg]... [--out DIR] [--help]\n"
+    "             [--mode WxHxBPP] [--reg FILE.reg]... [--out DIR] [--window-demo] [--help]\n"
     "\n"
     "Boots a simulated board with the chosen display chip and an analog monitor on\n"
     "its DAC, loads the display driver Orvasta on it as the graphics subsystem\n"
@@ -30,6 +30,10 @@ const char BoardUsage[] =
     "                  may be given more than once\n"
     "  --out DIR       folder for the pictures, e.g. DIR/crt1.png, DIR/lcd1.png\n"
     "                  (default shots)\n"
+    "  --window-demo   once the scene is drawn, opens a small dialog over it,\n"
+    "                  clicks its checkbox, moves its trackbar, writes the\n"
+    "                  dialog alone to DIR/demo-window.png and closes it; the\n"
+    "                  monitor's picture then shows the dialog over the scene\n"
     "  --help          this text\n";
 
 namespace {
@@ -123,6 +127,10 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+            continue;
+        }
+        if (arg == "--window-demo") {
+            options.windowDemo = true;
             continue;
         }
         if (!TakesValue(arg)) {

@@ -45,6 +45,7 @@ struct BoardOptions {
     std::optional<DWORD> lcdRow;        // --monitor lcd=ROW: a panel of that panel-table row
     std::optional<ModeChoice> mode;     // none: the driver's own start mode
     std::string outDir = "shots";
+    bool windowDemo = false;  // a dialog over the scene (tools/board/window_demo.h)
     bool help = false;
 };
 

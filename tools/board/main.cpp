@@ -16,6 +16,7 @@
 #include "tools/board/output_report.h"
 #include "tools/board/start_mode_row.h"
 #include "tools/board/test_scene.h"
+#include "tools/board/window_demo.h"
 
 namespace {
 
@@ -143,6 +144,9 @@ int main(int argc, char** argv) {
             result = 1;
         }
     }
+    // The demo's dialog stays on the screen after it closes: nothing pumps
+    // again, so the monitor's picture shows it over the scene.
+    if (options->windowDemo && result == 0 && !RunWindowDemo(stdout, options->outDir)) result = 1;
     PrintChipState(stdout, *board);
     if (!ReportOutputs(stdout, *board, options->outDir)) result = 1;
     // The driver stays loaded to the end, as the graphics subsystem never

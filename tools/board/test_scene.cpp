@@ -10,8 +10,7 @@ constexpr COLORREF BARS[] = {RGB(255, 255, 255), RGB(255, 255, 0), RGB(0, 255, 2
 constexpr int BAR_COUNT = static_cast<int>(std::size(BARS));
 // A mono 8 x 8 checker of 4-pixel squares, rows padded to 4 bytes; bit 7 of a
 // row's byte is its left pixel.
-constexpr BYTE CHECKER[8 * 4] = {0xF0, 0, 0, 0, 0xF0, 0, 0, 0, 0xF0, 0, 0, 0, 0xF0, 0, 0, 0,
-                                 0x0F, 0, 0, 0, 0x0F, 0, 0, 0, 0x0F, 0, 0, 0, 0x0F, 0, 0, 0};
+constexpr BYTE CHECKER[8 * 2] = {0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0};
 constexpr COLORREF CHECKER_SET = RGB(255, 255, 0);  // 1 bits take the background colour
 constexpr COLORREF CHECKER_CLEAR = RGB(255, 0, 0);  // 0 bits the text colour
 constexpr COLORREF OUTLINE = RGB(0, 0, 0);
@@ -38,7 +37,7 @@ struct Layout {
 
 // The brush origin stays at the screen's corner, so the pattern repeats from there.
 COLORREF CheckerAt(int x, int y) {
-    return (CHECKER[(y & 7) * 4] >> (7 - (x & 7))) & 1 ? CHECKER_SET : CHECKER_CLEAR;
+    return (CHECKER[(y & 7) * 2] >> (7 - (x & 7))) & 1 ? CHECKER_SET : CHECKER_CLEAR;
 }
 
 // The GDI objects of one drawing, deleted after the DC that holds them.

@@ -70,8 +70,7 @@ void DrawScene(HDC dc, int w, int h, Objects& objects) {
         ASSERT_TRUE(PatBlt(dc, i * w / 4, h / 16, w / 5, h / 8, PATCOPY));
     }
 
-    const BYTE checker[8 * 4] = {0xCC, 0, 0, 0, 0xCC, 0, 0, 0, 0x33, 0, 0, 0, 0x33, 0, 0, 0,
-                                 0xF0, 0, 0, 0, 0x0F, 0, 0, 0, 0xAA, 0, 0, 0, 0x55, 0, 0, 0};
+    const BYTE checker[8 * 2] = {0xCC, 0, 0xCC, 0, 0x33, 0, 0x33, 0, 0xF0, 0, 0x0F, 0, 0xAA, 0, 0x55, 0};
     HBITMAP mono = CreateBitmap(8, 8, 1, 1, checker);
     SelectObject(dc, objects.Keep(CreatePatternBrush(mono)));
     DeleteObject(mono);

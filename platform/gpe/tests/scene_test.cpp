@@ -43,8 +43,7 @@ void DrawScene(HDC screen, std::vector<HGDIOBJ>& objects) {
     ASSERT_TRUE(PatBlt(screen, 0, 0, kTestWidth, kTestHeight, PATCOPY));
 
     // Mono checker: 0 bits take the text colour, 1 bits the background colour.
-    const BYTE checker[8 * 4] = {0xAA, 0, 0, 0, 0x55, 0, 0, 0, 0xAA, 0, 0, 0, 0x55, 0, 0, 0,
-                                 0xAA, 0, 0, 0, 0x55, 0, 0, 0, 0xAA, 0, 0, 0, 0x55, 0, 0, 0};
+    const BYTE checker[8 * 2] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
     HBITMAP mono = CreateBitmap(8, 8, 1, 1, checker);
     HBRUSH pattern = CreatePatternBrush(mono);
     DeleteObject(mono);
