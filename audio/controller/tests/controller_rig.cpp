@@ -1,5 +1,6 @@
 #include "audio/controller/tests/controller_rig.h"
 
+#include "platform/interrupts.h"
 #include "platform/memory.h"
 
 sim::hda::CodecModel AnsweringCodec() {
@@ -29,8 +30,24 @@ sim::hda::HdaController& ControllerRig::Add(sim::hda::ControllerConfig config, b
     return hda;
 }
 
+DWORD ControllerRig::SysIntr() const { return SYSINTR_FIRMWARE + controllers_.front()->Config().irq; }
+
 DWORD ControllerRig::Init() {
+    if (seedIsrInfo) {
+        platform::SetRegistryDword(kDeviceKey, u"Irq", controllers_.front()->Config().irq);
+        platform::SetRegistryDword(kDeviceKey, u"SysIntr", SysIntr());
+        platform::SetRegistryString(kDeviceKey, u"IsrDll", platform::kGenericIsrDll);
+        platform::SetRegistryString(kDeviceKey, u"IsrHandler", platform::kGenericIsrHandler);
+    }
     board_.Install();
+    // The kernel's own mapping of the window (what the installable handler
+    // reads) lives as long as the kernel: made before counting, so only the
+    // driver's mappings are counted.
+    PHYSICAL_ADDRESS window = {};
+    window.QuadPart = controllers_.front()->WindowBase();
+    ULONG space = 0;
+    PVOID kernelView = nullptr;
+    BusTransBusAddrToStatic(nullptr, PCIBus, 0, window, CHDController::kWindowLength, &space, &kernelView);
     mappingsBefore_ = platform::ReservationsOf(GetProcessId(GetCurrentProcess()));
     key_ = std::make_unique<CDeviceRegKey>(kActivePath);
     controller_ = std::make_unique<CHDController>();

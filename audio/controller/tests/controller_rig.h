@@ -38,7 +38,11 @@ public:
     sim::Board& Board() { return board_; }
 
     // Installs the board, builds the device key and the controller, runs Init.
+    // Unless a test writes its own, the device key names the generic
+    // installable handler on the first controller's IRQ and its SysIntr.
     DWORD Init();
+    bool seedIsrInfo = true;
+    DWORD SysIntr() const;
     CHDController& Controller() { return *controller_; }
     // Deletes the controller as the driver context does.
     void DestroyController() { controller_.reset(); }
