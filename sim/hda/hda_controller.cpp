@@ -253,7 +253,9 @@ void HdaController::Write(DWORD offset, unsigned width, DWORD value) {
 }
 
 void HdaController::Request(Follow& bit, bool target, DWORD delayUs) {
-    if (bit.target == target && (bit.pending || bit.effective == target)) return;
+    // A write of the same value keeps the change under way, unless it was
+    // stuck: then the new write starts it again with the delay now set.
+    if (bit.target == target && (bit.pending ? bit.due != kForever : bit.effective == target)) return;
     bit.target = target;
     if (bit.effective == target) {
         bit.pending = false;
@@ -500,6 +502,14 @@ void HdaController::SetStreamDelays(DWORD resetSetUs, DWORD resetClearUs, DWORD 
     config_.streamResetSetUs = resetSetUs;
     config_.streamResetClearUs = resetClearUs;
     config_.streamRunUs = runUs;
+}
+
+void HdaController::InjectFifoError(unsigned descriptor) {
+    std::lock_guard guard(board_.Lock());
+    CatchUp();
+    const DWORD sts = SD<SDnSTS>(descriptor);
+    table_.Poke(sts, table_.Peek(sts) | SDnSTS::FIFOE::kMask);
+    UpdateLine();
 }
 
 void HdaController::InjectRirbOverrun() {

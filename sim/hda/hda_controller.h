@@ -120,6 +120,7 @@ public:
     void SetStreamDelays(DWORD resetSetUs, DWORD resetClearUs, DWORD runUs);
 
     // Fault switches.
+    void InjectFifoError(unsigned descriptor);
     void InjectRirbOverrun();
     void InjectCorbMemoryError();
     void StallCorb(bool stalled);  // the read pointer stops; releasing it fetches what waits

@@ -2,6 +2,9 @@
 
 #include "platform/interrupts.h"
 #include "platform/memory.h"
+#include "platform/threads.h"
+
+#include <gtest/gtest.h>
 
 sim::hda::CodecModel AnsweringCodec() {
     sim::hda::CodecModel model = sim::hda::IdentityCodec(0x11060397, 0x00100100, 1);
@@ -62,4 +65,31 @@ std::vector<DWORD> ControllerRig::WritesAt(sim::hda::HdaController& hda, DWORD o
     std::vector<DWORD> values;
     for (const auto& access : hda.Registers().WritesAt(offset)) values.push_back(access.value);
     return values;
+}
+
+WAVEFORMATEX Pcm(DWORD rate, WORD channels, WORD bits) {
+    WAVEFORMATEX format = {};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = channels;
+    format.nSamplesPerSec = rate;
+    format.wBitsPerSample = bits;
+    format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
+    format.nAvgBytesPerSec = rate * format.nBlockAlign;
+    return format;
+}
+
+void CallbackLog::Record(PVOID log) {
+    static_cast<CallbackLog*>(log)->calls.push_back({GetCurrentThreadId(), CeGetThreadPriority(GetCurrentThread())});
+}
+
+DWORD ControllerRig::StartOutput(WAVEFORMATEX format, DWORD bytes, CallbackLog* log) {
+    DWORD index = 0;
+    WORD word = 0;
+    BYTE tag = 0;
+    DWORD fifo = 0;
+    EXPECT_EQ(controller_->OpenOutputStream(&format, FALSE, &index, &word), 0u);
+    EXPECT_EQ(controller_->AllocateStreamBuffer(index, bytes, &tag, &fifo), 0u);
+    EXPECT_EQ(controller_->SetStreamCallback(index, log ? CallbackLog::Record : nullptr, log), 0u);
+    EXPECT_EQ(controller_->ProgramStream(index), 0u);
+    return index;
 }
