@@ -60,7 +60,7 @@ struct ControllerConfig {
     DWORD leaveResetUs = 3;
     // Microseconds after leaving reset until the present codecs show in STATESTS.
     DWORD codecWakeUs = 10;
-    // Microseconds until CORBRUN, RIRBDMAEN, a stream's RUN or SRST follow a write.
+    // Microseconds until CORBRUN and RIRBDMAEN follow a write.
     DWORD runUs = 1;
     // Found out of reset with the rings and every stream running, as a driver
     // that was unloaded without stopping it leaves it.
