@@ -196,9 +196,9 @@ struct SDnFMT : Register<uint16_t, 0x12> { static constexpr const char* kName = 
 struct SDnBDPL : Register<uint32_t, 0x18> { static constexpr const char* kName = "SDnBDPL"; };
 struct SDnBDPU : Register<uint32_t, 0x1C> { static constexpr const char* kName = "SDnBDPU"; };
 
-// One entry of a stream's buffer descriptor list: where a piece of the
+// One entry of a stream's buffer descriptor list: where a segment of the
 // cyclic buffer lies (128-byte aligned), its length in bytes, and IOC, which
-// raises the buffer-completion status when the piece has been played.
+// raises the buffer-completion status when the segment has been played.
 struct BdlEntry {
     uint32_t addressLow;
     uint32_t addressHigh;

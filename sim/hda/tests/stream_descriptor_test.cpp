@@ -30,7 +30,7 @@ protected:
         StallExecution(hda_->Config().leaveResetUs);
         return *hda_;
     }
-    // A buffer of `lengths` pieces, each 128-byte aligned unless `skew`
+    // A buffer of `lengths` segments, each 128-byte aligned unless `skew`
     // moves the second one, with IOC on every entry.
     void BuildList(std::vector<DWORD> lengths, DWORD skew = 0) {
         ASSERT_TRUE(board_.Memory().Allocate(4096, 4096, &bdl_));
