@@ -31,6 +31,12 @@ public:
         WriteAt<typename R::Value>(hda::StreamDescriptors::At<R>(n), value);
     }
 
+    // Only the low byte of a wider stream register (SDnLVI: the index).
+    template <typename R>
+    void WriteStreamLowByte(unsigned n, uint8_t value) const {
+        WriteAt<uint8_t>(hda::StreamDescriptors::At<R>(n), value);
+    }
+
 private:
     template <typename V>
     V ReadAt(DWORD offset) const {

@@ -8,7 +8,11 @@
 
 using namespace hda;
 
-CHDController::CHDController() { InitializeCriticalSection(&verbLock); }
+CHDController::CHDController() {
+    InitializeCriticalSection(&verbLock);
+    InitializeCriticalSection(&streamTableLock);
+    InitializeCriticalSection(&positionLock);
+}
 
 CHDController::~CHDController() {
     // The interrupt thread goes first: it still reads the registers.
@@ -18,6 +22,8 @@ CHDController::~CHDController() {
     if (interruptEvent) CloseHandle(interruptEvent);
     if (istThread) CloseHandle(istThread);
     DeleteCriticalSection(&verbLock);
+    DeleteCriticalSection(&streamTableLock);
+    DeleteCriticalSection(&positionLock);
 
     if (ringBuffer) FreeCommonBuffer(ringPhysical, ringBuffer);
     ringBuffer = nullptr;
@@ -39,6 +45,7 @@ DWORD CHDController::Init(CDeviceRegKey* regKey) {
     if (InitInterrupt(regKey, registerBase) != 0) return 1;
     if (StartIst() != 0) return 1;
     if (InitCorbRirb() != 0) return 1;
+    BuildStreamSlots();
     return 0;
 }
 

@@ -6,6 +6,8 @@
 
 #include "audio/controller/controller_io.h"
 #include "platform/ddk.h"
+#include "platform/interrupts.h"
+#include "platform/mmsystem.h"
 #include "platform/threads.h"
 #include "platform/types.h"
 
@@ -18,6 +20,38 @@ struct VerbRecord {
     DWORD command;
     DWORD response;
 };
+
+// Called on the interrupt thread, under the stream-table lock, when a
+// stream's buffer half completes.
+using StreamCallback = void (*)(PVOID argument);
+
+// One stream descriptor of the controller and what the driver keeps of it.
+struct StreamSlot {
+    enum Type : BYTE {
+        kInput = 0,
+        kOutput = 1,
+        kBidirectional = 2,  // not claimed
+        kBidirectionalInput = 3,
+        kBidirectionalOutput = 4,
+    };
+    BYTE type = kInput;
+    BYTE claimed = 0;
+    BYTE programmed = 0;
+    BYTE bufferAllocated = 0;
+    BYTE tag = 0;  // 1-15 while claimed
+    PHYSICAL_ADDRESS bufferPhysical = {};
+    PBYTE buffer = nullptr;
+    DWORD bufferSize = 0;  // whole frames
+    PBYTE bdl = nullptr;
+    PHYSICAL_ADDRESS bdlPhysical = {};
+    WAVEFORMATEX format = {};
+    WORD formatWord = 0;
+    StreamCallback callback = nullptr;
+    PVOID callbackArgument = nullptr;
+};
+
+// The greatest common divisor (0 and n give n).
+DWORD Gcd(DWORD a, DWORD b);
 
 class CHDController {
 public:
@@ -50,6 +84,24 @@ public:
     // descriptor follows: 0, or 1 when it did not in time.
     DWORD SetStreamRunBit(DWORD index, DWORD run);
 
+    // Streams. Results: 0 success, 11 bad argument or format, 1 no free
+    // descriptor, a reset or run bit that did not follow, or a slot in the
+    // wrong state, 7 no memory.
+    static constexpr DWORD kMaxStreams = hda::StreamDescriptors::kMaxDescriptors;
+    static constexpr DWORD kBdlBytes = 4096;
+    // The HD Audio format word of `format`; with `widen` a stereo format is
+    // changed to 8 channels first. 11 when the descriptor cannot carry it.
+    static DWORD ComputeStreamFormat(WAVEFORMATEX* format, BOOL widen, WORD* formatWord);
+    DWORD OpenOutputStream(WAVEFORMATEX* format, BOOL widen, DWORD* index, WORD* formatWord);
+    DWORD OpenInputStream(WAVEFORMATEX* format, DWORD* index, WORD* formatWord);
+    DWORD AllocateStreamBuffer(DWORD index, DWORD size, BYTE* tag, DWORD* fifoSize);
+    DWORD GetStreamBuffer(DWORD index, PVOID* buffer, DWORD* size);
+    DWORD ProgramStream(DWORD index);
+    DWORD SetStreamRun(DWORD index, DWORD run);
+    DWORD GetLinkPosition(DWORD index, DWORD* position);
+    DWORD SetStreamCallback(DWORD index, StreamCallback callback, PVOID argument);
+    DWORD CloseStream(DWORD index);
+
 private:
     DWORD FindPciDevice(BYTE classCode, BYTE subclass);
     DWORD MapRegisters(CDeviceRegKey* regKey);
@@ -63,7 +115,17 @@ private:
     void ReadStreamCounts();
     // The interrupt path and its service thread.
     DWORD InitInterrupt(CDeviceRegKey* regKey, PBYTE windowBase);
+    DWORD InstallIsrHandler(CDeviceRegKey* regKey, const DDKISRINFO& info);
     DWORD StartIst();
+    static DWORD IstThreadProc(LPVOID controller);
+    void IstLoop();
+    void ServiceInterrupt();  // under the stream-table lock
+    // Streams.
+    void BuildStreamSlots();
+    DWORD ClaimSlot(bool output, WAVEFORMATEX* format, BOOL widen, DWORD* index, WORD* formatWord);
+    DWORD ResetStream(DWORD index);
+    static BYTE AllocStreamTag(volatile LONG* mask);
+    static void FreeStreamTag(volatile LONG* mask, BYTE tag);
 
     ControllerIo Io() const { return ControllerIo(registerBase); }
 
@@ -90,10 +152,15 @@ private:
     WORD iss = 0;
     WORD oss = 0;
     WORD bss = 0;
+    StreamSlot slots[kMaxStreams] = {};
+    volatile LONG outputTagMask = 0;  // bit t-1 set while tag t is in use
+    volatile LONG inputTagMask = 0;
     // Interrupt path.
     DWORD sysIntr = 0;
     HANDLE isrHandler = nullptr;
     HANDLE interruptEvent = nullptr;
     HANDLE istThread = nullptr;
     volatile LONG exitFlag = 0;
+    CRITICAL_SECTION streamTableLock;
+    CRITICAL_SECTION positionLock;
 };

@@ -196,6 +196,19 @@ struct SDnFMT : Register<uint16_t, 0x12> { static constexpr const char* kName = 
 struct SDnBDPL : Register<uint32_t, 0x18> { static constexpr const char* kName = "SDnBDPL"; };
 struct SDnBDPU : Register<uint32_t, 0x1C> { static constexpr const char* kName = "SDnBDPU"; };
 
+// One entry of a stream's buffer descriptor list: where a segment of the
+// cyclic buffer lies (128-byte aligned), its length in bytes, and IOC, which
+// raises the buffer-completion status when the segment has been played.
+struct BdlEntry {
+    uint32_t addressLow;
+    uint32_t addressHigh;
+    uint32_t length;
+    uint32_t flags;
+    using IOC = Field<uint32_t, 0, 0>;
+};
+static_assert(sizeof(BdlEntry) == 16);
+inline constexpr uint32_t kBdlBufferAlignment = 128;
+
 // A command word in the CORB: codec address, node id, then the verb with its
 // payload (12-bit verb and 8-bit payload, or 4-bit verb and 16-bit payload).
 struct CorbCommand {

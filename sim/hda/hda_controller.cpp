@@ -1,5 +1,6 @@
 #include "sim/hda/hda_controller.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
@@ -50,6 +51,8 @@ HdaController::HdaController(Board& board, ControllerConfig config)
         throw std::invalid_argument("an HD Audio controller has at most 30 stream descriptors");
     streamRun_.resize(Descriptors());
     streamReset_.resize(Descriptors());
+    dma_.resize(Descriptors());
+    for (unsigned n = 0; n < config_.inputStreams; ++n) dma_[n].output = false;
     BuildPci(board);
     BuildRegisters();
     if (config_.leftRunning) {
@@ -183,8 +186,9 @@ void HdaController::BuildStreamRegisters(unsigned n) {
                SDnCTL::SRST::Bits(streamReset_[n].effective);
     };
     ctl.write = [this, n](DWORD, DWORD now) {
-        Request(streamReset_[n], SDnCTL::SRST::Get(now), config_.runUs);
-        Request(streamRun_[n], SDnCTL::RUN::Get(now), config_.runUs);
+        const bool reset = SDnCTL::SRST::Get(now);
+        Request(streamReset_[n], reset, reset ? config_.streamResetSetUs : config_.streamResetClearUs);
+        Request(streamRun_[n], SDnCTL::RUN::Get(now), config_.streamRunUs);
     };
     table_.Add(RegisterRow{name("CTL1"), base + 1, 1, 0, 0x00, 0, {}, {}});
     const DWORD ctl2Writable =
@@ -193,13 +197,38 @@ void HdaController::BuildStreamRegisters(unsigned n) {
     table_.Add(Row<SDnSTS>(SDnSTS::FIFORDY::kMask, 0,
                            SDnSTS::BCIS::kMask | SDnSTS::FIFOE::kMask | SDnSTS::DESE::kMask, base, name("STS")));
     table_.Add(Row<SDnLPIB>(0, 0, 0, base, name("LPIB")));
-    table_.Add(Row<SDnCBL>(0, 0xFFFFFFFF, 0, base, name("CBL")));
-    table_.Add(Row<SDnLVI>(0, SDnLVI::LVI::kMask, 0, base, name("LVI")));
+    // What the DMA engine took at RUN must not change under it.
+    auto whileStopped = [this, n](std::string register_) {
+        return [this, n, register_](DWORD, DWORD) {
+            if (streamRun_[n].effective) Flag(register_ + " written while the stream runs");
+        };
+    };
+    table_.Add(Row<SDnCBL>(0, 0xFFFFFFFF, 0, base, name("CBL"))).write = whileStopped(name("CBL"));
+    table_.Add(Row<SDnLVI>(0, SDnLVI::LVI::kMask, 0, base, name("LVI"))).write = whileStopped(name("LVI"));
     table_.Add(Row<SDnFIFOW>(0x0004, 0x0007, 0, base, name("FIFOW")));
     table_.Add(Row<SDnFIFOS>(0x00FF, 0, 0, base, name("FIFOS")));
-    table_.Add(Row<SDnFMT>(0, 0x7F7F, 0, base, name("FMT")));
-    table_.Add(Row<SDnBDPL>(0, 0xFFFFFF80, 0, base, name("BDPL")));
-    table_.Add(Row<SDnBDPU>(0, 0xFFFFFFFF, 0, base, name("BDPU")));
+    table_.Add(Row<SDnFMT>(0, 0x7F7F, 0, base, name("FMT"))).write = whileStopped(name("FMT"));
+    table_.Add(Row<SDnBDPL>(0, 0xFFFFFF80, 0, base, name("BDPL"))).write = whileStopped(name("BDPL"));
+    table_.Add(Row<SDnBDPU>(0, 0xFFFFFFFF, 0, base, name("BDPU"))).write = whileStopped(name("BDPU"));
+}
+
+// While SRST is set the descriptor holds its registers at their reset
+// values and its engine at the start of the list.
+void HdaController::ResetDescriptor(unsigned n) {
+    const DWORD base = StreamDescriptors::kBase + StreamDescriptors::kStride * n;
+    for (DWORD offset = base; offset < base + StreamDescriptors::kStride; ++offset)
+        if (const RegisterRow* row = table_.Find(offset)) table_.Poke(offset, row->reset);
+    streamRun_[n] = Follow{};
+    dma_[n].Reset();
+}
+
+void HdaController::StartDma(unsigned n) {
+    const uint64_t bdl = uint64_t{table_.Peek(SD<SDnBDPU>(n))} << 32 | table_.Peek(SD<SDnBDPL>(n));
+    const unsigned lvi = SDnLVI::LVI::Get(static_cast<WORD>(table_.Peek(SD<SDnLVI>(n))));
+    const std::string prefix = "SD" + std::to_string(n) + " ";
+    if (!dma_[n].Run(board_.Memory(), bdl, lvi, table_.Peek(SD<SDnCBL>(n)), static_cast<WORD>(table_.Peek(SD<SDnFMT>(n))),
+                     [this, &prefix](const std::string& text) { Flag(prefix + text); }))
+        table_.Poke(SD<SDnSTS>(n), table_.Peek(SD<SDnSTS>(n)) | SDnSTS::DESE::kMask);
 }
 
 DWORD HdaController::Read(DWORD offset, unsigned width) {
@@ -224,7 +253,9 @@ void HdaController::Write(DWORD offset, unsigned width, DWORD value) {
 }
 
 void HdaController::Request(Follow& bit, bool target, DWORD delayUs) {
-    if (bit.target == target && (bit.pending || bit.effective == target)) return;
+    // A write of the same value keeps the change under way, unless it was
+    // stuck: then the new write starts it again with the delay now set.
+    if (bit.target == target && (bit.pending ? bit.due != kForever : bit.effective == target)) return;
     bit.target = target;
     if (bit.effective == target) {
         bit.pending = false;
@@ -261,8 +292,13 @@ void HdaController::CatchUp() {
     Apply(rirbRun_, now);
     if (Apply(corbRun_, now) && corbRun_.effective) RunCorb();
     for (unsigned n = 0; n < Descriptors(); ++n) {
-        Apply(streamRun_[n], now);
-        Apply(streamReset_[n], now);
+        if (Apply(streamReset_[n], now) && streamReset_[n].effective) ResetDescriptor(n);
+        if (Apply(streamRun_[n], now)) {
+            if (streamRun_[n].effective && !streamReset_[n].effective)
+                StartDma(n);
+            else
+                dma_[n].Stop();
+        }
     }
     while (!pending_.empty() && !pending_.front().held && pending_.front().due <= now) {
         const PendingResponse due = pending_.front();
@@ -280,6 +316,7 @@ void HdaController::EnterReset() {
     corbRun_ = rirbRun_ = Follow{};
     for (auto& bit : streamRun_) bit = Follow{};
     for (auto& bit : streamReset_) bit = Follow{};
+    for (auto& engine : dma_) engine.Reset();
     corbRp_ = rirbWp_ = 0;
     pending_.clear();
     codecWakeDue_.reset();
@@ -397,6 +434,97 @@ void HdaController::UpdateLine() {
 }
 
 void HdaController::Flag(std::string text) { flags_.push_back(std::move(text)); }
+
+bool HdaController::Advance(uint64_t microseconds, Serve serve) {
+    std::unique_lock guard(board_.Lock());
+    CatchUp();
+    uint64_t left = microseconds;
+    while (left > 0) {
+        // Time moves to the next entry end of any running stream, so every
+        // completion is raised (and, waiting, served) at its own moment.
+        uint64_t step = left;
+        for (const StreamDma& engine : dma_)
+            if (engine.Active()) step = std::min(step, std::max<uint64_t>(engine.MicrosecondsToEntryEnd(), 1));
+        bool completed = false;
+        for (unsigned n = 0; n < Descriptors(); ++n) {
+            DWORD lpib = table_.Peek(SD<SDnLPIB>(n));
+            const std::string prefix = "SD" + std::to_string(n) + " ";
+            const StreamDma::Moved moved =
+                dma_[n].Move(board_.Memory(), step, &lpib, [this, &prefix](const std::string& text) { Flag(prefix + text); });
+            table_.Poke(SD<SDnLPIB>(n), lpib);
+            DWORD status = table_.Peek(SD<SDnSTS>(n));
+            if (moved.completed) status |= SDnSTS::BCIS::kMask;
+            if (moved.failed) status |= SDnSTS::DESE::kMask;
+            table_.Poke(SD<SDnSTS>(n), status);
+            completed = completed || moved.completed || moved.failed;
+        }
+        dmaMicroseconds_ += step;
+        platform::AdvanceBoardTime(step);
+        left -= step;
+        UpdateLine();
+        if (completed && serve == Serve::Wait) {
+            guard.unlock();
+            const bool served = board_.WaitInterruptsServiced(config_.irq);
+            guard.lock();
+            if (!served) {
+                Flag("the interrupt thread did not serve a stream completion");
+                return false;
+            }
+            CatchUp();
+        }
+    }
+    return true;
+}
+
+bool HdaController::AdvanceFrames(unsigned descriptor, uint64_t frames, Serve serve) {
+    uint64_t microseconds = 0;
+    {
+        std::lock_guard guard(board_.Lock());
+        CatchUp();
+        if (descriptor >= dma_.size() || !dma_[descriptor].Active()) {
+            Flag("frames advanced on a descriptor that does not run");
+            return false;
+        }
+        microseconds = dma_[descriptor].MicrosecondsFor(frames * dma_[descriptor].Format().FrameBytes());
+    }
+    return Advance(microseconds, serve);
+}
+
+const std::vector<BYTE>& HdaController::Played(unsigned descriptor) const { return dma_.at(descriptor).played; }
+
+void HdaController::SetInputModel(unsigned descriptor, InputModel model) {
+    std::lock_guard guard(board_.Lock());
+    dma_.at(descriptor).input = std::move(model);
+}
+
+void HdaController::SetStreamDelays(DWORD resetSetUs, DWORD resetClearUs, DWORD runUs) {
+    std::lock_guard guard(board_.Lock());
+    config_.streamResetSetUs = resetSetUs;
+    config_.streamResetClearUs = resetClearUs;
+    config_.streamRunUs = runUs;
+}
+
+void HdaController::InjectFifoError(unsigned descriptor) {
+    std::lock_guard guard(board_.Lock());
+    CatchUp();
+    const DWORD sts = SD<SDnSTS>(descriptor);
+    table_.Poke(sts, table_.Peek(sts) | SDnSTS::FIFOE::kMask);
+    UpdateLine();
+}
+
+void HdaController::InjectRirbOverrun() {
+    std::lock_guard guard(board_.Lock());
+    CatchUp();
+    table_.Poke(RIRBSTS::kOffset, table_.Peek(RIRBSTS::kOffset) | RIRBSTS::RIRBOIS::kMask);
+    UpdateLine();
+}
+
+void HdaController::InjectCorbMemoryError() {
+    std::lock_guard guard(board_.Lock());
+    CatchUp();
+    table_.Poke(CORBSTS::kOffset, table_.Peek(CORBSTS::kOffset) | CORBSTS::CMEI::kMask);
+    UpdateLine();
+}
 
 void HdaController::StallCorb(bool stalled) {
     std::lock_guard guard(board_.Lock());

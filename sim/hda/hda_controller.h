@@ -32,6 +32,7 @@
 #include "sim/board.h"
 #include "sim/hda/codec_bus.h"
 #include "sim/hda/register_table.h"
+#include "sim/hda/stream_dma.h"
 
 namespace sim::hda {
 
@@ -59,11 +60,23 @@ struct ControllerConfig {
     DWORD leaveResetUs = 3;
     // Microseconds after leaving reset until the present codecs show in STATESTS.
     DWORD codecWakeUs = 10;
-    // Microseconds until CORBRUN, RIRBDMAEN, a stream's RUN or SRST follow a write.
+    // Microseconds until CORBRUN and RIRBDMAEN follow a write.
     DWORD runUs = 1;
     // Found out of reset with the rings and every stream running, as a driver
     // that was unloaded without stopping it leaves it.
     bool leftRunning = false;
+    // Stream descriptors: microseconds until SRST reads 1 after a write of 1,
+    // until it reads 0 after a write of 0, and until RUN follows a write
+    // (kNever: stuck).
+    DWORD streamResetSetUs = 1;
+    DWORD streamResetClearUs = 1;
+    DWORD streamRunUs = 1;
+};
+
+// How Advance treats the completions it raises.
+enum class Serve {
+    Wait,  // each one waits for the interrupt thread's InterruptDone before time moves on
+    Late,  // time moves on at once; the thread (held back meanwhile) serves them afterwards
 };
 
 // What happens to the answers of commands that match (command & mask) == value.
@@ -92,7 +105,24 @@ public:
     DWORD Read(DWORD offset, unsigned width);
     void Write(DWORD offset, unsigned width, DWORD value);
 
+    // Stream DMA moves only here, on its own clock: the running streams
+    // move `microseconds` of data, and the platform's board time (the tick
+    // count) follows. False when the interrupt thread did not answer a
+    // completion in time (also flagged).
+    bool Advance(uint64_t microseconds, Serve serve = Serve::Wait);
+    // Advances by the time descriptor `descriptor` takes for `frames` frames.
+    bool AdvanceFrames(unsigned descriptor, uint64_t frames, Serve serve = Serve::Wait);
+    uint64_t DmaMicroseconds() const { return dmaMicroseconds_; }
+    // The bytes an output descriptor consumed, in the order it consumed them.
+    const std::vector<BYTE>& Played(unsigned descriptor) const;
+    // What an input descriptor captures (zeros without a model).
+    void SetInputModel(unsigned descriptor, InputModel model);
+    void SetStreamDelays(DWORD resetSetUs, DWORD resetClearUs, DWORD runUs);
+
     // Fault switches.
+    void InjectFifoError(unsigned descriptor);
+    void InjectRirbOverrun();
+    void InjectCorbMemoryError();
     void StallCorb(bool stalled);  // the read pointer stops; releasing it fetches what waits
     void AddResponseFault(ResponseFault fault);
     void ClearResponseFaults();
@@ -139,6 +169,8 @@ private:
     void BuildPci(Board& board);
     void BuildRegisters();
     void BuildStreamRegisters(unsigned n);
+    void ResetDescriptor(unsigned n);
+    void StartDma(unsigned n);
     void Request(Follow& bit, bool target, DWORD delayUs);
     bool Apply(Follow& bit, uint64_t now);
     void EnterReset();
@@ -161,6 +193,8 @@ private:
     Follow rirbRun_;
     std::vector<Follow> streamRun_;
     std::vector<Follow> streamReset_;
+    std::vector<StreamDma> dma_;
+    uint64_t dmaMicroseconds_ = 0;
     std::optional<uint64_t> codecWakeDue_;
     BYTE corbRp_ = 0;
     BYTE rirbWp_ = 0;

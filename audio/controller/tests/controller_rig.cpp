@@ -1,6 +1,10 @@
 #include "audio/controller/tests/controller_rig.h"
 
+#include "platform/interrupts.h"
 #include "platform/memory.h"
+#include "platform/threads.h"
+
+#include <gtest/gtest.h>
 
 sim::hda::CodecModel AnsweringCodec() {
     sim::hda::CodecModel model = sim::hda::IdentityCodec(0x11060397, 0x00100100, 1);
@@ -29,8 +33,24 @@ sim::hda::HdaController& ControllerRig::Add(sim::hda::ControllerConfig config, b
     return hda;
 }
 
+DWORD ControllerRig::SysIntr() const { return SYSINTR_FIRMWARE + controllers_.front()->Config().irq; }
+
 DWORD ControllerRig::Init() {
+    if (seedIsrInfo) {
+        platform::SetRegistryDword(kDeviceKey, u"Irq", controllers_.front()->Config().irq);
+        platform::SetRegistryDword(kDeviceKey, u"SysIntr", SysIntr());
+        platform::SetRegistryString(kDeviceKey, u"IsrDll", platform::kGenericIsrDll);
+        platform::SetRegistryString(kDeviceKey, u"IsrHandler", platform::kGenericIsrHandler);
+    }
     board_.Install();
+    // The kernel's own mapping of the window (what the installable handler
+    // reads) lives as long as the kernel: made before counting, so only the
+    // driver's mappings are counted.
+    PHYSICAL_ADDRESS window = {};
+    window.QuadPart = controllers_.front()->WindowBase();
+    ULONG space = 0;
+    PVOID kernelView = nullptr;
+    BusTransBusAddrToStatic(nullptr, PCIBus, 0, window, CHDController::kWindowLength, &space, &kernelView);
     mappingsBefore_ = platform::ReservationsOf(GetProcessId(GetCurrentProcess()));
     key_ = std::make_unique<CDeviceRegKey>(kActivePath);
     controller_ = std::make_unique<CHDController>();
@@ -45,4 +65,31 @@ std::vector<DWORD> ControllerRig::WritesAt(sim::hda::HdaController& hda, DWORD o
     std::vector<DWORD> values;
     for (const auto& access : hda.Registers().WritesAt(offset)) values.push_back(access.value);
     return values;
+}
+
+WAVEFORMATEX Pcm(DWORD rate, WORD channels, WORD bits) {
+    WAVEFORMATEX format = {};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = channels;
+    format.nSamplesPerSec = rate;
+    format.wBitsPerSample = bits;
+    format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
+    format.nAvgBytesPerSec = rate * format.nBlockAlign;
+    return format;
+}
+
+void CallbackLog::Record(PVOID log) {
+    static_cast<CallbackLog*>(log)->calls.push_back({GetCurrentThreadId(), CeGetThreadPriority(GetCurrentThread())});
+}
+
+DWORD ControllerRig::StartOutput(WAVEFORMATEX format, DWORD bytes, CallbackLog* log) {
+    DWORD index = 0;
+    WORD word = 0;
+    BYTE tag = 0;
+    DWORD fifo = 0;
+    EXPECT_EQ(controller_->OpenOutputStream(&format, FALSE, &index, &word), 0u);
+    EXPECT_EQ(controller_->AllocateStreamBuffer(index, bytes, &tag, &fifo), 0u);
+    EXPECT_EQ(controller_->SetStreamCallback(index, log ? CallbackLog::Record : nullptr, log), 0u);
+    EXPECT_EQ(controller_->ProgramStream(index), 0u);
+    return index;
 }

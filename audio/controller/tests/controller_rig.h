@@ -27,6 +27,19 @@ constexpr DWORD GetParameterVerb(BYTE codec, BYTE nid, BYTE parameter) {
     return DWORD{codec} << 28 | DWORD{nid} << 20 | 0xF00u << 8 | parameter;
 }
 
+// A PCM format as a waveform client would hand it over.
+WAVEFORMATEX Pcm(DWORD rate, WORD channels, WORD bits);
+
+// What a stream's completion callback saw, one entry per call.
+struct CallbackLog {
+    struct Call {
+        DWORD threadId;
+        int priority;
+    };
+    std::vector<Call> calls;
+    static void Record(PVOID log);
+};
+
 class ControllerRig {
 public:
     ControllerRig();
@@ -38,8 +51,15 @@ public:
     sim::Board& Board() { return board_; }
 
     // Installs the board, builds the device key and the controller, runs Init.
+    // Unless a test writes its own, the device key names the generic
+    // installable handler on the first controller's IRQ and its SysIntr.
     DWORD Init();
+    bool seedIsrInfo = true;
+    DWORD SysIntr() const;
     CHDController& Controller() { return *controller_; }
+    // Opens an output stream of `format`, gives it a buffer of `bytes` and
+    // programs it with `log` as its callback; the slot index.
+    DWORD StartOutput(WAVEFORMATEX format, DWORD bytes, CallbackLog* log);
     // Deletes the controller as the driver context does.
     void DestroyController() { controller_.reset(); }
     // Address-space mappings (not counting common buffers) made since Init

@@ -34,7 +34,7 @@ TEST(HdaTeardown, AFailureAtAnyInitStepLeavesNothingOnceTheControllerIsGone) {
         {"no accepted controller", [](ControllerConfig& c) { c.device = 0x1234; }, true, nullptr},
         {"the window does not map", [](ControllerConfig& c) { c.decodesWindow = false; }, true, nullptr},
         {"a left-running stream does not stop",
-         [](ControllerConfig& c) { c.leftRunning = true, c.runUs = kNever; }, true, nullptr},
+         [](ControllerConfig& c) { c.leftRunning = true, c.streamRunUs = kNever; }, true, nullptr},
         {"reset does not complete", [](ControllerConfig& c) { c.leaveResetUs = kNever; }, true, nullptr},
         {"no codec answers", nullptr, false, nullptr},
         {"the ring buffer cannot be allocated", nullptr, true, [] { platform::FailNthCommonBuffer(1); }},
