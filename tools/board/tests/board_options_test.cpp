@@ -27,8 +27,7 @@ const AcceptedCase AcceptedCases[] = {
     {"Mode", {"--mode", "1024x768x16", "--out", "x/"}, MonitorChoice::BuiltIn, "", 1024, 768, 16, "x/"},
     // Decimal even with leading zeros: "0640" is not octal.
     {"ModeLeadingZeros", {"--mode", "0640x0480x08"}, MonitorChoice::BuiltIn, "", 640, 480, 8, "shots"},
-    {"LastMonitorWins", {"--monitor", "none", "--monitor", "crt=b.bin"}, MonitorChoice::File, "b.bin", 0, 0, 0,
-     "shots"},
+    {"CrtNone", {"--monitor", "crt=none"}, MonitorChoice::None, "", 0, 0, 0, "shots"},
 };
 
 class AcceptedOptions : public ::testing::TestWithParam<AcceptedCase> {};
@@ -68,6 +67,10 @@ const RefusedCase RefusedCases[] = {
     {"ModeHugeNumber", {"--mode", "99999999999x768x16"}, "--mode takes"},
     {"MonitorWithoutFile", {"--monitor", "crt="}, "--monitor takes"},
     {"MonitorOtherKind", {"--monitor", "lcd=a.bin"}, "--monitor takes"},
+    {"MonitorWithoutKind", {"--monitor", "=a.bin"}, "--monitor takes"},
+    // One monitor per output: a second one for the same output is refused,
+    // the plain "none" being the CRT's.
+    {"SameOutputTwice", {"--monitor", "none", "--monitor", "crt=b.bin"}, "--monitor crt is given twice"},
     {"MissingValue", {"--out"}, "--out needs a value"},
 };
 
