@@ -22,6 +22,12 @@ const char BoardUsage[] =
     "                  crt=FILE.bin  the analog monitor with that EDID\n"
     "                  crt=none      no analog monitor (also plain none);\n"
     "                                default a built-in 1024x768 \"BOARD CRT\"\n"
+    "                  dvi=FILE.bin  a digital monitor with that EDID, behind\n"
+    "                                the integrated TMDS encoder (RK20, RK30)\n"
+    "                                or a TMDS transmitter on I2C port 0x31;\n"
+    "                                dvi=none (the default) none\n"
+    "                  The outputs given a monitor become \"DisplayDevice\"\n"
+    "                  unless a --reg fragment sets it.\n"
     "  --mode WxHxBPP  start mode, e.g. 1024x768x16 (60 Hz); default: the\n"
     "                  driver's own choice\n"
     "  --reg FILE      a registry fragment (.reg text) loaded before the start;\n"
@@ -62,6 +68,13 @@ bool ParseCrtMonitor(const std::string& value, BoardOptions* options) {
     return true;
 }
 
+bool ParseDviMonitor(const std::string& value, BoardOptions* options) {
+    if (value.empty()) return false;
+    options->dvi.kind = value == "none" ? MonitorChoice::None : MonitorChoice::File;
+    options->dvi.edidFile = value == "none" ? "" : value;
+    return true;
+}
+
 // All forms a --monitor value may take, for the error message.
 std::string MonitorForms() {
     std::string forms;
@@ -99,6 +112,7 @@ bool TakesValue(const std::string& arg) {
 
 const MonitorKind MonitorKinds[] = {
     {"crt", "crt=FILE.bin|none", ParseCrtMonitor},
+    {"dvi", "dvi=FILE.bin|none", ParseDviMonitor},
 };
 const size_t MonitorKindCount = std::size(MonitorKinds);
 

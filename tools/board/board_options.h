@@ -7,7 +7,8 @@
 
 #include "platform/types.h"
 
-// The monitor on the chipset DAC's DDC lines.
+// The monitor of one output: the built-in one (the CRT only), one with the
+// EDID of a file, or none.
 struct MonitorChoice {
     enum Kind { BuiltIn, File, None };
     Kind kind = BuiltIn;
@@ -39,6 +40,7 @@ struct BoardOptions {
     DWORD monitors = 1;
     std::vector<std::string> regFiles;  // loaded in order, before anything starts
     MonitorChoice crt;                  // --monitor crt=...
+    MonitorChoice dvi{MonitorChoice::None, ""};  // --monitor dvi=...
     std::optional<ModeChoice> mode;     // none: the driver's own start mode
     std::string outDir = "shots";
     bool help = false;
