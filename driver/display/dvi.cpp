@@ -108,6 +108,8 @@ void AddTransmitterDac(BYTE port, BYTE address) {
     crt.i2cPort = port;
     crt.i2cAddress = address;
     crt.linkedRecord = static_cast<INT>(DviDeviceCount - 1);
+    // Found, not yet sensed: the CRT detection decides whether a monitor is on the DAC.
+    ConnectedDevices &= ~InstanceBit(CRT_BIT, CrtDeviceCount - 1);
 }
 
 BYTE IntegratedTmdsDdcPort() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/core/i2c.h"
 #include "driver/core/shrink.h"
 #include "driver/display/mode_table.h"
 #include "driver/display/pipe_geometry.h"
@@ -397,6 +398,51 @@ TEST(CrtMonitorName, NameBeforeAnEmptyNameDescriptorIsKept) {
     DWORD size = 0;
     EXPECT_EQ(NameValue(u"MonitorNameCrt", &size), u"NAME");
 }
+
+// A monitor whose EEPROM holds less than its EDID names: what is missing reads
+// 0xFF, the driver reads no further than the image the EDID names, and the bus
+// stays usable. With the base block alone the monitor is read and shown; with
+// the header alone there is no EDID to use, so the output cannot be chosen.
+struct TruncatedCase {
+    const char* name;
+    size_t bytes;
+    bool usable;
+};
+void PrintTo(const TruncatedCase& c, std::ostream* os) { *os << c.name; }
+
+class DviTruncatedEdid : public ::testing::TestWithParam<TruncatedCase> {};
+
+TEST_P(DviTruncatedEdid, ReadWithinTheImageAndChosenOnlyWithAnEdid) {
+    const TruncatedCase& c = GetParam();
+    std::vector<BYTE> edid = Edid(kDigital);
+    ASSERT_EQ(edid[126], 1);  // names one extension
+    edid.resize(c.bytes);
+    OutputBoard board({"RK80", CHIP_RK80});
+    dvi_test::AttachDvi(board.Board(), dvi_test::KIND_1, edid);
+    platform::SetRegistryDword(kDriverKey, u"SetModeByEDID", 0);
+    InitCrt();
+    InitDvi();
+    ModeWidth = 640;
+    ModeHeight = 480;
+    ModeTimingId = ResolutionToCode(640, 480);
+
+    DetectOutputDevices(DVI_BIT);
+    SetDviInfo();
+
+    EXPECT_EQ(DviDevices[0].monitor.kind != 0, c.usable);
+    EXPECT_EQ((SupportedDevices & DVI_BIT) != 0, c.usable);
+    if (c.usable) {
+        EXPECT_STREQ(DviDevices[0].monitor.name, "K3-2");
+    }
+    EXPECT_EQ(I2CReadByte(dvi_test::KIND_1.port, dvi_test::KIND_1.address, 0x02), 0x92);
+    SetActiveOutputDevices(DVI_BIT);
+    EXPECT_EQ(ActiveDevices, c.usable ? DVI_BIT : CRT_BIT);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DviTruncatedEdid,
+                         ::testing::Values(TruncatedCase{"BaseBlockOnly", 128, true},
+                                           TruncatedCase{"HeaderOnly", 8, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Every operation that takes a mask does nothing for a mask that names no DVI
 // record: no register, I2C or registry access, and no record read out of range.
