@@ -143,10 +143,10 @@ public:
     }
     template <class T>
     std::vector<T*> FindAll() {
-        std::vector<T*> found;
+        std::vector<T*> all;
         for (auto& model : models_)
-            if (auto* m = dynamic_cast<T*>(model.get())) found.push_back(m);
-        return found;
+            if (auto* found = dynamic_cast<T*>(model.get())) all.push_back(found);
+        return all;
     }
 
     // platform::Hardware

@@ -83,7 +83,7 @@ const EscapeRow ESCAPES[] = {
     {SetDisplayModeEscape, SetDisplayModeOfDevice, Result::Handler},
     {I2CAccessEscape, [](EscapeCall& c) { return HandleI2CAccess(c.in, c.out); }, Result::Handler},
     {SkewPatchEscape, [](EscapeCall& c) { return HandleSkewPatch(&c.device, c.cjIn, c.pvIn, c.cjOut, c.pvOut); },
-     Result::AlwaysOne},
+     Result::Handler},
     {RegisterAccessEscape, [](EscapeCall& c) { return HandleRegisterAccess(c.in, c.out); }, Result::Handler},
     {CaptureDecoderEscape, [](EscapeCall& c) { return HandleCaptureDecoder(c.in, c.out); }, Result::Handler},
     {CaptureEscape, [](EscapeCall& c) { return HandleCaptureEscape(c.cjIn, c.pvIn, c.cjOut, c.pvOut); },

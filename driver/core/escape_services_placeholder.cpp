@@ -2,23 +2,17 @@
 // does its work yet:
 // - SetDisplayMode switches no mode (no temporary primary, no picture, no DAC
 //   save) and refuses every request with -1;
-// - HandleSkewPatch reads, restores and sets no skew record and answers nothing;
 // - HandleDxvaEscape runs no decode sub-function and writes no result into
 //   the record;
 // - the overlay escapes change no overlay colour, capture buffer, decode
 //   picture or sub-picture: the colour and decode escapes refuse with -1;
 // - no overlay chain exists, so GetActiveOverlayChain lists none, no chain is
 //   found or updated, and no capture path has a decoder variant;
-// - no Direct3D Mobile proxy can be made;
-// - the panel table has no rows: every index answers as one past its end.
+// - no Direct3D Mobile proxy can be made.
 #include "driver/core/escape_services.h"
 
 int SetDisplayMode(ULONG /*cjIn*/, PVOID /*request*/) {
     return -1;
-}
-
-int HandleSkewPatch(Tamber* /*device*/, ULONG /*cjIn*/, PVOID /*pvIn*/, ULONG /*cjOut*/, PVOID /*pvOut*/) {
-    return 1;
 }
 
 int HandleDxvaEscape(ULONG /*cjIn*/, PVOID /*pvIn*/, ULONG /*cjOut*/, PVOID /*pvOut*/) {
@@ -77,8 +71,4 @@ D3DMProxy* NewD3DMProxy() {
 
 DWORD InitD3DMProxy(D3DMProxy* /*proxy*/) {
     return 1;
-}
-
-const PanelTableRow* FindPanelTableRow(DWORD /*index*/) {
-    return nullptr;
 }

@@ -15,6 +15,7 @@
 #include "driver/display/monitor_name.h"
 #include "driver/display/output_kinds.h"
 #include "driver/display/pipe_geometry.h"
+#include "driver/display/pipe_depth.h"
 #include "driver/display/pll.h"
 #include "driver/display/vga_defaults.h"
 #include "platform/threads.h"
@@ -127,23 +128,6 @@ void SetPortMasks(CrtDeviceInfo& record) {
     }
 }
 
-struct DepthBits {
-    DWORD bpp;
-    BYTE iga1;
-    BYTE iga2;
-};
-constexpr DepthBits DEPTHS[] = {
-    {8, outputs::SR15_DEPTH_8, outputs::CR67_DEPTH_8},
-    {16, outputs::SR15_DEPTH_16, outputs::CR67_DEPTH_16},
-    {32, outputs::SR15_DEPTH_32, outputs::CR67_DEPTH_32},
-};
-
-const DepthBits* DepthOf(DWORD bpp) {
-    for (const DepthBits& d : DEPTHS)
-        if (d.bpp == bpp) return &d;
-    return nullptr;
-}
-
 // A monitor's own timing (the custom row) has no table word: it is computed.
 DWORD PllWordFor(DWORD clockHz) {
     return SetModeByEDID == 2 ? ComputePLL(clockHz) : LookupPixelClock(clockHz);
@@ -155,7 +139,8 @@ void ProgramIGA1(const PipeGeometry& g, const ModeTimingRow& row) {
     ComputePipePitch(1, &pitch, 0);
     SetPipeOffset(pitch / 8, 1);
     SetPipeFetch((g.bpp / 8) * g.sourceWidth >> 4, 1);
-    if (const DepthBits* depth = DepthOf(g.bpp)) WriteRegMask(outputs::SR15, depth->iga1, outputs::SR15_DEPTH_MASK);
+    if (const PipeDepthBits* depth = PipeDepthOf(g.bpp))
+        WriteRegMask(outputs::SR15, depth->iga1, outputs::SR15_DEPTH_MASK);
     SetPLLWord(PllWordFor(row.pixelClockHz), 1);
     // The double-scan modes (resolution codes 0-4) repeat every line.
     const bool doubleScan = g.sourceCode <= 4;
@@ -171,7 +156,7 @@ void ProgramIGA2(const PipeGeometry& g, const ModeTimingRow& row) {
     ComputePipePitch(2, &pitch, 0);
     SetPipeOffset(((pitch + 15) & ~15u) / 8, 2);
     SetPipeFetch((g.bpp / 8) * g.sourceWidth >> 4, 2);
-    if (const DepthBits* depth = DepthOf(g.bpp)) {
+    if (const PipeDepthBits* depth = PipeDepthOf(g.bpp)) {
         WriteRegMask(outputs::CR67, depth->iga2, outputs::CR67_DEPTH_MASK);
         if (g.bpp == 8) LoadDefaultPalette();
     }

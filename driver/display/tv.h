@@ -45,3 +45,8 @@ void SetTvInfo();
 void SetTvMode(DWORD mask);
 void EnableTv(DWORD mask);
 void DisableTv(DWORD mask);
+
+// The TE10 word of a skew record.
+struct SkewSettings;
+void SaveTE10ClockSkew(SkewSettings& skew);
+void RestoreTE10ClockSkew(const SkewSettings& skew);

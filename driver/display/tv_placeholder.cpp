@@ -1,8 +1,11 @@
 // Placeholder until the TV output is built: InitTv probes no encoder and
 // creates no record; SetTvInfo senses no load and reads no settings, so the
 // ConnectedDevices and SupportedDevices bits of a TV stay as they are; the
-// mode, enable and disable operations program nothing.
+// mode, enable and disable operations program nothing. With no TE10 found,
+// the skew record's TE10 word says absent and nothing is restored.
 #include "driver/display/tv.h"
+
+#include "driver/core/clock_skew.h"
 
 #include "driver/display/output_kinds.h"
 
@@ -31,3 +34,9 @@ OutputRecordView Record(DWORD i) {
 const OutputOperations TvOperations = {
     TV_BIT, Count, Record, InitTv, nullptr, SetTvInfo, SetTvMode, EnableTv, DisableTv, nullptr,
 };
+
+void SaveTE10ClockSkew(SkewSettings& skew) {
+    skew.value[SKEW_TE10] = SKEW_ABSENT;
+}
+
+void RestoreTE10ClockSkew(const SkewSettings& /*skew*/) {}

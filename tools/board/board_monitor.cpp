@@ -5,10 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/display/lcd.h"
 #include "sim/i2c/i2c_buses.h"
 #include "sim/i2c/tmds_transmitters.h"
 #include "sim/outputs/crt_monitor.h"
 #include "sim/outputs/dvi_monitor.h"
+#include "sim/outputs/lcd_panel.h"
 #include "tools/board/default_edid.h"
 
 namespace {
@@ -16,6 +18,9 @@ namespace {
 constexpr BYTE DVI_TRANSMITTER_PORT = 0x31;
 constexpr BYTE DVI_TRANSMITTER_ADDRESS = 0x10;
 constexpr BYTE DVI_TRANSMITTER_ID = 0x92;
+
+// Chips with the integrated LVDS/DVP panel ports carry the panel there.
+constexpr const char* PANEL_PORT_CHIPS[] = {"RK20", "RK30", "RK60", "RK70", "RK80"};
 
 // 128 segments of 256 bytes: the most an E-DDC segment pointer reaches.
 constexpr size_t MAX_EDID_BYTES = 128 * 256;
@@ -81,6 +86,16 @@ bool AttachDviMonitor(sim::Board& board, const MonitorChoice& choice, std::strin
 DWORD OutputsWithMonitors(const BoardOptions& options) {
     DWORD mask = 0;
     if (options.crt.kind != MonitorChoice::None) mask |= 0x1;
+    if (options.lcdRow) mask |= 0x2;
     if (options.dvi.kind != MonitorChoice::None) mask |= 0x8;
     return mask;
+}
+
+void AttachLcdPanel(sim::Board& board, const BoardOptions& options) {
+    if (!options.lcdRow) return;
+    sim::outputs::PanelWiring wiring;
+    for (const char* chip : PANEL_PORT_CHIPS)
+        if (board.Chip().name == std::string(chip)) wiring.path = sim::outputs::PanelPath::IntegratedPort;
+    const PanelTableRow& row = PanelTable[*options.lcdRow];
+    board.Attach<sim::outputs::LcdPanel>(board, row.width, row.height, wiring);
 }

@@ -1,4 +1,5 @@
-// The analog monitor the board program plugs into the chipset DAC.
+// The monitors the board program plugs in: the analog monitor on the chipset
+// DAC and the flat panel on the board's panel path.
 #pragma once
 
 #include <string>
@@ -32,5 +33,11 @@ DviWiring DviWiringOf(const sim::ChipRow& chip);
 // connector; nothing for None. False with the reason in *error as for the CRT.
 bool AttachDviMonitor(sim::Board& board, const MonitorChoice& choice, std::string* error);
 
-// The DeviceMask of the outputs the options give a monitor (CRT 0x1, DVI 0x8).
+// The DeviceMask of the outputs the options give a monitor (CRT 0x1, LCD 0x2,
+// DVI 0x8).
 DWORD OutputsWithMonitors(const BoardOptions& options);
+
+// Attaches a panel of the chosen panel-table row, when one was chosen, where
+// the board wires its panel: the integrated panel ports on the chips that
+// have them, else the chipset's LVDS.
+void AttachLcdPanel(sim::Board& board, const BoardOptions& options);

@@ -22,6 +22,8 @@ const char BoardUsage[] =
     "                  crt=FILE.bin  the analog monitor with that EDID\n"
     "                  crt=none      no analog monitor (also plain none);\n"
     "                                default a built-in 1024x768 \"BOARD CRT\"\n"
+    "                  lcd=ROW       a flat panel of that panel-table row (0 to\n"
+    "                                21) on a mobile board; none by default\n"
     "                  dvi=FILE.bin  a digital monitor with that EDID, behind\n"
     "                                the integrated TMDS encoder (RK20, RK30)\n"
     "                                or a TMDS transmitter on I2C port 0x31;\n"
@@ -32,7 +34,8 @@ const char BoardUsage[] =
     "                  driver's own choice\n"
     "  --reg FILE      a registry fragment (.reg text) loaded before the start;\n"
     "                  may be given more than once\n"
-    "  --out DIR       folder for the pictures, e.g. DIR/crt1.png (default shots)\n"
+    "  --out DIR       folder for the pictures, e.g. DIR/crt1.png, DIR/lcd1.png\n"
+    "                  (default shots)\n"
     "  --help          this text\n";
 
 namespace {
@@ -65,6 +68,14 @@ bool ParseCrtMonitor(const std::string& value, BoardOptions* options) {
     if (value.empty()) return false;
     options->crt.kind = value == "none" ? MonitorChoice::None : MonitorChoice::File;
     options->crt.edidFile = value == "none" ? "" : value;
+    return true;
+}
+
+bool ParseLcdPanel(const std::string& value, BoardOptions* options) {
+    if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos) return false;
+    const DWORD row = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
+    if (row >= BOARD_PANEL_ROWS) return false;
+    options->lcdRow = row;
     return true;
 }
 
@@ -112,6 +123,7 @@ bool TakesValue(const std::string& arg) {
 
 const MonitorKind MonitorKinds[] = {
     {"crt", "crt=FILE.bin|none", ParseCrtMonitor},
+    {"lcd", "lcd=ROW (a panel-table row, 0 to 21)", ParseLcdPanel},
     {"dvi", "dvi=FILE.bin|none", ParseDviMonitor},
 };
 const size_t MonitorKindCount = std::size(MonitorKinds);

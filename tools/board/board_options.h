@@ -17,6 +17,9 @@ struct MonitorChoice {
 
 struct BoardOptions;
 
+// Rows of the driver's panel table a panel can be chosen from.
+constexpr DWORD BOARD_PANEL_ROWS = 22;
+
 // What --monitor KIND=VALUE can attach: one row per kind of output. A kind may
 // be given once; a row's parse takes the text after '=' into the options.
 struct MonitorKind {
@@ -40,6 +43,7 @@ struct BoardOptions {
     DWORD monitors = 1;
     std::vector<std::string> regFiles;  // loaded in order, before anything starts
     MonitorChoice crt;                  // --monitor crt=...
+    std::optional<DWORD> lcdRow;        // --monitor lcd=ROW: a panel of that panel-table row
     MonitorChoice dvi{MonitorChoice::None, ""};  // --monitor dvi=...
     std::optional<ModeChoice> mode;     // none: the driver's own start mode
     std::string outDir = "shots";

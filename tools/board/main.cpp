@@ -19,6 +19,13 @@
 
 namespace {
 
+// A board with a panel is a mobile one that names its panel's row.
+void SetPanelRegistry(const BoardOptions& options) {
+    if (!options.lcdRow) return;
+    platform::SetRegistryDword(DriverKey, u"IsMobile", 1);
+    platform::SetRegistryDword(DriverKey, u"LCD1PanelSizeIndex", *options.lcdRow);
+}
+
 // What the board maker's registry holds before the driver starts: the
 // fragments given, the driver's own key (where the driver keeps what it
 // learns, such as the monitors' names) and the start mode asked for.
@@ -34,7 +41,9 @@ bool PrepareRegistry(const BoardOptions& options) {
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, DriverKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
         ERROR_SUCCESS)
         RegCloseKey(key);
-    // The outputs with a monitor are the ones the board maker switches on.
+    SetPanelRegistry(options);
+    // The outputs with a monitor (the panel, beside the CRT when its monitor is
+    // there) are the ones the board maker switches on, unless a fragment chose.
     if (!platform::GetRegistryDword(DriverKey, u"DisplayDevice"))
         platform::SetRegistryDword(DriverKey, u"DisplayDevice", OutputsWithMonitors(options));
     if (!options.mode) return true;
@@ -104,6 +113,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "board: %s\n", error.c_str());
         return 1;
     }
+    AttachLcdPanel(*board, *options);
     PrintBoard(stdout, *board);
 
     // The driver's start-up traces, so that its report line shows.

@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "sim/outputs/crt_monitor.h"
 #include "sim/outputs/dvi_monitor.h"
+#include "sim/outputs/lcd_panel.h"
 #include "sim/outputs/output_routing.h"
 #include "sim/scanout/scanout.h"
 #include "tools/board/driver_key.h"
@@ -96,11 +97,36 @@ bool ReportDvi(std::FILE* out, sim::Board& board, const std::string& outDir) {
     return WritePicture(out, board.Find<sim::scanout::Scanout>()->Pipe(received->pipe), outDir, "dvi1");
 }
 
+// The board's flat panel, LCD 1: its size, whether it is lit and from which
+// pipe, and the timing its pipe sends.
+bool ReportLcd(std::FILE* out, sim::Board& board, const std::string& outDir) {
+    const sim::outputs::LcdPanel* panel = board.Find<sim::outputs::LcdPanel>();
+    if (!panel) return true;
+    const std::optional<sim::outputs::PanelPicture> received = panel->Received();
+    std::string line = Format("lcd1: LCD 1, panel %ux%u, ", panel->Width(), panel->Height());
+    if (!received) {
+        line += "not lit, dark";
+    } else {
+        line += Format("lit on %s, receives ", PipeName(received->pipe)) +
+                Modeline(received->panelTiming, received->pixelClockHz);
+        if (!received->nativeTiming) line += ", not its native timing";
+        const sim::display::PipeTiming& sent = received->timing;
+        if (received->hFactor || received->vFactor)
+            line += Format(", the %ux%u picture scaled", sent.hActive, sent.vActive);
+        else if (sent.hActive != panel->Width() || sent.vActive != panel->Height())
+            line += Format(", the %ux%u picture centred", sent.hActive, sent.vActive);
+    }
+    std::fprintf(out, "%s\n", line.c_str());
+    if (!received) return true;
+    return WritePicture(out, received->picture, outDir, "lcd1");
+}
+
 }  // namespace
 
 bool ReportOutputs(std::FILE* out, sim::Board& board, const std::string& outDir) {
     std::fprintf(out, "outputs:\n");
     const bool crt = ReportCrt(out, board, outDir);
+    const bool lcd = ReportLcd(out, board, outDir);
     const bool dvi = ReportDvi(out, board, outDir);
-    return crt && dvi;
+    return crt && lcd && dvi;
 }

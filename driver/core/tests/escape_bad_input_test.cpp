@@ -69,6 +69,16 @@ const BadCase BadCases[] = {
     {"ModeInfoPastTheTableIntoNothing", ModeInfoEscape, {223, 0, 0, 0}, 16, 0},
     {"PanelInfoOfTwelveBytes", PanelInfoEscape, {0, 0, 0}, 12, 24},
     {"PanelInfoIntoNothing", PanelInfoEscape, {22, 0, 0, 0}, 16, 0},
+    // Skew: the sub-function, then the record of 16 and 18, the answer word of
+    // 17 and 18, the 40-byte chip name of 19; the dispatcher passes -1 on.
+    {"SkewWithoutSubFunction", SkewPatchEscape, {16}, 3, 48},
+    {"SkewNullInput", SkewPatchEscape, {}, 4, 48, -1, true, true},
+    {"SkewReadInto47Bytes", SkewPatchEscape, {16}, 4, 47},
+    {"SkewReadIntoNull", SkewPatchEscape, {16}, 4, 48, -1, true, false, true},
+    {"SkewRestoreIntoThreeBytes", SkewPatchEscape, {17}, 4, 3},
+    {"SkewSetOf51Bytes", SkewPatchEscape, {18, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 51, 4},
+    {"SkewSetIntoNothing", SkewPatchEscape, {18, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 52, 0},
+    {"SkewChipNameInto39Bytes", SkewPatchEscape, {19}, 4, 39},
     // Capture decoder: a whole request, a real I2C port.
     {"CaptureDecoderOfTwelveBytes", CaptureDecoderEscape, {CAPTURE_DECODER_PATH0, 0, 0}, 12, 4},
     {"CaptureDecoderWriteOnAnotherRegister", CaptureDecoderEscape, {CAPTURE_DECODER_WRITE, 0x1A05, 0xB0, 0}, 16, 0},

@@ -190,6 +190,30 @@ TEST(ModeInfoEscapes, AnswerTheRowHeightFirst) {
     EXPECT_EQ(out, (std::vector<DWORD>{0, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE}));
 }
 
+// Each row answers 1, height, width, dual channel, flag bit 0 and its index,
+// as the panel table has them.
+TEST(PanelInfoEscapes, EveryRowOfThePanelTable) {
+    struct Row {
+        DWORD width, height, flags;
+    };
+    const Row rows[22] = {
+        {640, 480, 0x01},   {800, 600, 0x01},   {1024, 768, 0x01}, {1280, 768, 0x01},  {1280, 1024, 0x11},
+        {1400, 1050, 0x11}, {1600, 1200, 0x11}, {1280, 800, 0x01}, {800, 480, 0x01},   {1024, 768, 0x11},
+        {1024, 768, 0x00},  {1024, 768, 0x10},  {1280, 768, 0x00}, {1280, 1024, 0x10}, {1400, 1050, 0x10},
+        {1600, 1200, 0x10}, {1360, 768, 0x00},  {1368, 768, 0x00}, {640, 240, 0x01},   {1440, 900, 0x11},
+        {1440, 900, 0x10},  {1024, 600, 0x01},
+    };
+    EscapeBoard board;
+    ASSERT_TRUE(board.Ready());
+    for (DWORD i = 0; i < 22; ++i) {
+        std::vector<DWORD> out(6, 0xEEEEEEEE);
+        EXPECT_EQ(board.Escape(PanelInfoEscape, {i, 0, 0, 0}, &out), 1);
+        EXPECT_EQ(out, (std::vector<DWORD>{1, rows[i].height, rows[i].width, (rows[i].flags >> 4) & 1,
+                                           rows[i].flags & 1, i}))
+            << "row " << i;
+    }
+}
+
 TEST(PanelInfoEscapes, AnIndexPastTheTableAnswersZero) {
     EscapeBoard board;
     ASSERT_TRUE(board.Ready());

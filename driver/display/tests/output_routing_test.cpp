@@ -47,6 +47,7 @@ TEST_P(Routing, Crd2FollowsCapabilitiesAndEnabledOutputs) {
     ChipCaps = (ChipCaps & ~0x6u) | c.caps;
     AddCrt(0);
     AddLcd(c.panel ? LCD_KIND_INTEGRATED : LCD_KIND_CHIPSET_LVDS, 0, 0, c.dualChannel);
+    LcdDevices[0].lsbPanel = 1;  // the panel's own enable sets bits 0-1 as they stand
     AddDvi(c.tmds ? DVI_KIND_INTEGRATED_TMDS : 1, 0, 0);
     board.Cr().Set(0xD2, 0x03);  // the panel path's bits 0-1 must survive
     platform::ClearDebugLog();

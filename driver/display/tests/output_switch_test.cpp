@@ -57,7 +57,9 @@ DWORD PadOf(const SwitchCase& c, DWORD bit) {
     return 0;
 }
 
-void MakeRecords(const SwitchCase& c) {
+void MakeRecords(OutputBoard& board, const SwitchCase& c) {
+    // A board without a CRT record has its DAC switched off.
+    board.Cr().Set(0x36, 0x30);
     for (const Output& o : c.outputs) {
         const DWORD pad = PadOf(c, o.bit);
         switch (KindOf(o.bit)) {
@@ -112,7 +114,7 @@ TEST_P(OutputSwitch, EndsOnThePipesTheRulesGive) {
     SwitchDisplayOrder = c.switchDisplayOrder;
     UseShrink = c.useShrink;
     if (c.useShrink) platform::SetRegistryDword(kDriverKey, u"Shrink_Device", c.shrinkDevice);
-    MakeRecords(c);
+    MakeRecords(board, c);
 
     SetActiveOutputDevices(c.request);
 
@@ -142,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputSwitch, ::testing::ValuesIn(SwitchCases),
 TEST(OutputSwitch, StartsFromEveryOutputOff) {
     OutputBoard board(RK50);
     const SwitchCase c{"", {{0x1, 0}, {0x2, 1, IGA2}, {0x8, 1, IGA2}}, 0, 0, 0, 0};
-    MakeRecords(c);
+    MakeRecords(board, c);
     SetActiveOutputDevices(0x3);
     ASSERT_TRUE(board.Routing().Pad(PadOf(c, 0x2)).powered);
 
@@ -194,7 +196,7 @@ TEST(PowerOnOutputDevices, EnablesKindsAndInstancesInTheirOrder) {
 TEST(PowerOnOutputDevices, SetsPortSourceAndRestartsIga2ForIga2OutputsOnly) {
     OutputBoard board(RK80);
     AddCrt(0);
-    AddLcd(1, 0x8, 0x8);
+    AddLcd(LCD_KIND_LT10, 0x8, 0x8);  // its own enable leaves CR6A alone
     AddDvi(1, 0x1, 0x1);
     IGA2Devices = 0x2;  // LCD1 on IGA2; CRT1 and DVI1 on IGA1
     board.Cr().Set(0x91, 0x20);
@@ -226,6 +228,7 @@ TEST(PowerOffOutputDevices, ReleasesPadsExceptWhatTheIntegratedPanelKeeps) {
     AddCrt(0);
     AddLcd(LCD_KIND_INTEGRATED, 0x8, 0x8);      // keeps its pads, sets F
     AddLcd(LCD_KIND_CHIPSET_LVDS, 0x4, 0x4);    // ChipCaps 0x4: its pads stay
+    board.Sr().Set(0x12, 0x10);                 // ... and its own disable leaves the pads alone
     AddDvi(DVI_KIND_INTEGRATED_TMDS, 0x8, 0);   // F set: the panel's pads stay on
     AddHdmi(HDMI_KIND_TRANSMITTER, 0x1, 0x1);
     AddTv(1, 0x2, 0x2);

@@ -58,6 +58,17 @@ TEST_P(AcceptedOptions, GiveTheMonitorModeAndFolder) {
 INSTANTIATE_TEST_SUITE_P(BoardCommandLine, AcceptedOptions, ::testing::ValuesIn(AcceptedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A panel is attached beside the CRT's monitor, each once.
+TEST(BoardCommandLine, APanelBesideTheCrt) {
+    std::string error;
+    const auto options = ParseBoardOptions({"--monitor", "lcd=21", "--monitor", "crt=none"}, &error);
+    ASSERT_TRUE(options.has_value()) << error;
+    ASSERT_TRUE(options->lcdRow.has_value());
+    EXPECT_EQ(*options->lcdRow, 21u);
+    EXPECT_EQ(options->crt.kind, MonitorChoice::None);
+    EXPECT_FALSE(ParseBoardOptions({}, &error)->lcdRow.has_value());
+}
+
 struct RefusedCase {
     const char* name;
     std::vector<std::string> args;
@@ -73,7 +84,11 @@ const RefusedCase RefusedCases[] = {
     {"ModeFourFields", {"--mode", "1024x768x16x60"}, "--mode takes"},
     {"ModeHugeNumber", {"--mode", "99999999999x768x16"}, "--mode takes"},
     {"MonitorWithoutFile", {"--monitor", "crt="}, "--monitor takes"},
-    {"MonitorOtherKind", {"--monitor", "lcd=a.bin"}, "--monitor takes"},
+    {"MonitorOtherKind", {"--monitor", "tv=a.bin"}, "--monitor takes"},
+    {"PanelRowNotANumber", {"--monitor", "lcd=a.bin"}, "--monitor takes"},
+    {"PanelRowPastTheTable", {"--monitor", "lcd=22"}, "--monitor takes"},
+    {"PanelRowNegative", {"--monitor", "lcd=-1"}, "--monitor takes"},
+    {"TwoPanels", {"--monitor", "lcd=2", "--monitor", "lcd=3"}, "--monitor lcd is given twice"},
     {"MonitorWithoutKind", {"--monitor", "=a.bin"}, "--monitor takes"},
     // One monitor per output: a second one for the same output is refused,
     // the plain "none" being the CRT's.
