@@ -24,12 +24,12 @@ namespace {
 using dvi_test::SourceCase;
 
 // What 8-bit DDC addressing reaches of the EEPROM for the image its byte 126
-// names (revisions 3 and 4 only): past byte 255 blocks 0 and 1 again, and 0xFF
-// past the EEPROM's end.
+// names (revisions 3 and 4 only): the read stops at byte 255, where the
+// addressing wraps, and the rest is absent (zero); 0xFF past the EEPROM's end.
 std::vector<BYTE> DdcImage(const std::vector<BYTE>& file) {
     const size_t blocks = file[19] >= 3 ? file[126] + 1u : 1u;
     std::vector<BYTE> image(blocks * 128);
-    for (size_t i = 0; i < image.size(); ++i) image[i] = i % 256 < file.size() ? file[i % 256] : 0xFF;
+    for (size_t i = 0; i < image.size(); ++i) image[i] = i >= 256 ? 0x00 : i < file.size() ? file[i] : 0xFF;
     return image;
 }
 
