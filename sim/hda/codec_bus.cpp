@@ -10,6 +10,11 @@ constexpr WORD kGetPinControl = 0xF07;
 constexpr WORD kGetConfigDefault = 0xF1C;
 constexpr WORD kSetConfigDefaultByte0 = 0x71C;
 constexpr WORD kSetConfigDefaultByte3 = 0x71F;
+constexpr WORD kGetConnectionList = 0xF02;
+// The digital converter control is one 16-bit state set a byte at a time.
+constexpr WORD kGetDigitalControl = 0xF0D;
+constexpr WORD kSetDigitalControlLow = 0x70D;
+constexpr WORD kSetDigitalControlHigh = 0x70E;
 // The 4-bit converter-format verbs (set 0x2, get 0xA) keep their state
 // under the get verb's id.
 constexpr WORD kSetConverterFormat = 0x2;
@@ -73,6 +78,18 @@ DWORD Codec::Verb(BYTE nid, DWORD verb) {
         const unsigned shift = 8 * (id - kSetConfigDefaultByte0);
         DWORD& config = node->state[kGetConfigDefault];
         config = (config & ~(0xFFu << shift)) | payload << shift;
+        return 0;
+    }
+    if (id == kGetConnectionList) {
+        DWORD entries = 0;
+        for (unsigned i = 0; i < 4 && payload + i < node->connections.size(); ++i)
+            entries |= DWORD{node->connections[payload + i]} << (8 * i);
+        return entries;
+    }
+    if (id == kSetDigitalControlLow || id == kSetDigitalControlHigh) {
+        const unsigned shift = id == kSetDigitalControlLow ? 0 : 8;
+        DWORD& control = node->state[kGetDigitalControl];
+        control = (control & ~(0xFFu << shift)) | payload << shift;
         return 0;
     }
     if ((id >> 8) == 0x7) return SetVerb(*node, static_cast<WORD>(0xF00 | (id & 0xFF)), payload);

@@ -1,0 +1,147 @@
+// One node of the codec's audio function group: its parameters and verb
+// states read once at start-up and kept as rows, its amplifier caches, the
+// registry value names its settings are saved under, and the operations that
+// change it. Every change is written with its set verb, read back with the
+// get verb and the read-back kept in the row.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/ddk.h"
+#include "platform/types.h"
+
+class CHDCodec;
+class CHDController;
+
+class CHDWidget {
+public:
+    // A parameter or verb state: the get verb that reads it, whether the
+    // widget has it, and its value.
+    struct Row {
+        DWORD verb;
+        DWORD present;
+        DWORD value;
+    };
+    static constexpr unsigned kParameterRows = 11;
+    static constexpr unsigned kVerbStateRows = 16;
+    static constexpr unsigned kAmpIndexes = 6;
+    static constexpr unsigned kRates = 12;
+
+    // Parameter rows.
+    enum ParameterRow : unsigned {
+        kCapsRow = 0,
+        kPcmRatesRow = 1,
+        kStreamFormatsRow = 2,
+        kPinCapsRow = 3,
+        kInputAmpCapsRow = 4,
+        kConnectionLengthRow = 5,
+        kPowerStatesRow = 6,
+        kProcessingCapsRow = 7,
+        kGpioCountRow = 8,
+        kOutputAmpCapsRow = 9,
+        kVolumeKnobCapsRow = 10,
+    };
+    // Verb-state rows.
+    enum VerbRow : unsigned {
+        kConnectionSelectRow = 0,
+        kConnectionListRow = 1,
+        kProcessingStateRow = 2,
+        kCoefficientIndexRow = 3,
+        kCoefficientRow = 4,
+        kConverterFormatRow = 5,
+        kDigitalControlRow = 6,
+        kPowerStateRow = 7,
+        kStreamChannelRow = 8,
+        kSdiSelectRow = 9,
+        kPinControlRow = 10,
+        kUnsolicitedRow = 11,
+        kPinSenseRow = 12,
+        kEapdRow = 13,
+        kVolumeKnobRow = 14,
+        kConfigDefaultRow = 15,
+    };
+
+    CHDWidget();
+    virtual ~CHDWidget();
+    CHDWidget(const CHDWidget&) = delete;
+    CHDWidget& operator=(const CHDWidget&) = delete;
+
+    // 0 on success; 1 when no parameter applies to the node or its state
+    // cannot be read into the caches.
+    DWORD Init(DWORD codecAddress, DWORD nodeId, DWORD capabilities, CHDCodec* codec);
+    DWORD ReadParameters();
+    DWORD ReadParameter(unsigned row);
+    DWORD ReadVerbState();
+    DWORD ReadAmpState();
+
+    // One verb to this node; 0 when it failed or was refused.
+    DWORD GetParameter(DWORD verb);
+    DWORD SendVerb(DWORD verb, DWORD payload);
+
+    bool IsParameterApplicable(unsigned row) const;
+    bool IsVerbApplicable(unsigned row) const;
+
+    // Accessors: 0 on success, 1 when the row is not present.
+    DWORD GetNid() const { return nodeId; }
+    DWORD Type() const { return capabilities >> 20 & 0xF; }
+    DWORD Capabilities() const { return capabilities; }
+    DWORD GetConnectionSelect(BYTE* index) const;
+    DWORD GetConnectionListLength(DWORD* length) const;
+    DWORD GetDigitalControl(WORD* value) const;
+    DWORD GetStreamTag(DWORD* tag) const;
+    DWORD GetAmpSteps(bool isOutput, WORD* steps) const;
+    DWORD GetVolumeAmpDirection(DWORD* isOutput) const;
+    DWORD IsHeadphoneCapable(DWORD* capable) const;
+    DWORD IsEapdCapable() const;
+    DWORD GetPortConnectivity();
+    DWORD GetDefaultDevice();
+    DWORD GetConnectionListEntry(DWORD index, DWORD* entry);
+
+    // Set operations: 0 when the codec read back what was written, else 1;
+    // 1 without sending when the widget lacks the control.
+    DWORD SetConnectionSelect(BYTE index);
+    DWORD SetPinControl(DWORD bits);  // bit 2 headphone, bit 1 output, bit 0 input
+    DWORD SetPinVRef(DWORD vref);
+    DWORD SetEapd(DWORD on);
+    DWORD SetDigitalControl(WORD value);
+
+    // The registry value names an amplifier index's settings are saved
+    // under, left and right. The left name of index 1 also names the
+    // connection select; of index 0 on the record selector, the record
+    // source. An empty name saves nothing.
+    void SetAmpValueName(unsigned index, bool right, LPCWSTR name);
+    LPCWSTR AmpValueName(unsigned index, bool right) const;
+
+    const Row& ParameterRowAt(unsigned row) const { return parameters[row]; }
+    const Row& VerbRowAt(unsigned row) const { return verbStates[row]; }
+
+private:
+    DWORD PinCaps() const { return parameters[kPinCapsRow].present ? parameters[kPinCapsRow].value : 0; }
+    // Sends set verb `verb` with `value`, reads the row back and keeps it.
+    DWORD WriteAndReadBack(unsigned row, DWORD setVerb, DWORD value);
+    DWORD ReadConfigDefault();
+
+    CHDController* controller = nullptr;
+    CHDCodec* codec = nullptr;
+    DWORD codecAddress = 0;
+    DWORD nodeId = 0;
+    // Amplifier caches: output left/right, and one {left, right} pair per
+    // input index in a common buffer.
+    WORD outputAmp[2] = {};
+    WORD* inputAmp = nullptr;
+    PHYSICAL_ADDRESS inputAmpPhysical = {};
+    DWORD inputAmpEntries = 0;
+    // Supported rates as the converter's PCM parameter lists them.
+    struct RateEntry {
+        DWORD rate;
+        DWORD supported;
+    };
+    std::array<RateEntry, kRates> rateTable = {};
+    DWORD supportedRateCount = 0;
+    std::array<DWORD, kRates> supportedRates = {};
+    std::array<Row, kParameterRows> parameters = {};
+    std::array<Row, kVerbStateRows> verbStates = {};
+    DWORD capabilities = 0;
+    std::array<std::array<std::u16string, 2>, kAmpIndexes> ampValueNames = {};
+};
