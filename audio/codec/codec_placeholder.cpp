@@ -1,13 +1,7 @@
-// Parts of the codec's start-up that are not built yet. Each lets Init go on
-// as though it had nothing to do: the graph parse fills no path slot and
-// lowers no device count, the amplifier caches are not read, and no model's
-// set-up is run (no vendor controls, registry settings, volume defaults,
-// pins, selectors or amplifiers are written).
+// The models' own set-up, not built yet: each lets Init go on as though
+// the model had nothing to do (no vendor controls, registry settings, volume
+// defaults, pins, selectors or amplifiers are written).
 #include "audio/codec/hd_codec.h"
-
-DWORD CHDCodec::ParseWidgetGraph() { return 0; }
-
-DWORD CHDWidget::ReadAmpState() { return 0; }
 
 DWORD CHDCodec::InitModel0() { return 0; }
 DWORD CHDCodec::InitModel1() { return 0; }

@@ -74,6 +74,18 @@ public:
     bool HasSevenInputMixer();
     DWORD GetFrontMixerInput() const { return frontMixerInput; }
 
+    // Amplifiers and the record source by node id. The volume is 16:16,
+    // left in the low word.
+    DWORD GetAmpMute(DWORD nodeId, bool isOutput, DWORD index, DWORD* mute);
+    DWORD GetAmpVolume(DWORD nodeId, bool isOutput, DWORD index, DWORD* volume);
+    DWORD SetAmpVolume(DWORD nodeId, bool isOutput, DWORD index, DWORD volume);
+    DWORD SetAmpMute(DWORD nodeId, bool isOutput, DWORD index, DWORD mute);
+    DWORD SelectRecordSource(DWORD nodeId, DWORD index);
+    // 1 when the value existed, was valid and was written with a matching read-back.
+    DWORD LoadRegistryVolumes(CDeviceRegKey* key, LPCWSTR valueName, CHDWidget* widget);
+    // 1 when the value is missing, else the result of selecting it.
+    DWORD LoadRecordSelect(CDeviceRegKey* key, LPCWSTR valueName, CHDWidget* widget);
+
     // The graph parse and the models' own set-up.
     DWORD ParseWidgetGraph();
     DWORD InitModel0();
@@ -112,6 +124,11 @@ public:
 private:
     using ModelInit = DWORD (CHDCodec::*)();
     DWORD ChooseCodecModel();
+    // The volume unit of an amplifier: 0xFFFF over its step count as the
+    // vendor counts it; 1 when that count is not positive.
+    DWORD VolumeUnit(CHDWidget* widget, bool isOutput, DWORD* unit) const;
+    DWORD RecordIndex(CHDWidget* widget, DWORD index) const;
+    DWORD LookUpSlot(unsigned slot);
     bool IsMaker() const { return codecInfo.vendorId == kMakerVendor; }
 
     DWORD cachedOutputVolume;

@@ -106,6 +106,22 @@ public:
     DWORD SetEapd(DWORD on);
     DWORD SetDigitalControl(WORD value);
 
+    // Amplifiers. direction: 1 input, 2 output; side: 1 right, 2 left;
+    // sides: bit 1 left, bit 0 right. On the maker's codecs gains are one
+    // above the register value, and gain 0 is the lowest step, muted where
+    // the amplifier can mute.
+    DWORD GetCachedAmp(DWORD direction, DWORD side, DWORD index, WORD* gain, DWORD* mute) const;
+    DWORD SetAmp(DWORD direction, DWORD sides, DWORD index, WORD gain, DWORD mute);
+    // On the record selector: selects input `index` and gives the first ADC
+    // the gain and mute it remembers for that source.
+    DWORD SelectInput(DWORD index);
+    // On the first ADC: forgets every remembered record gain. 0 only when
+    // the new cache cannot be allocated; 1 on any other widget.
+    DWORD ResetRecordAmpCache();
+    bool IsStereo() const { return capabilities & 1; }
+    bool HasInputAmp() const { return capabilities & 2; }
+    bool HasOutputAmp() const { return capabilities & 4; }
+
     // The registry value names an amplifier index's settings are saved
     // under, left and right. The left name of index 1 also names the
     // connection select; of index 0 on the record selector, the record
@@ -121,6 +137,9 @@ private:
     // Sends set verb `verb` with `value`, reads the row back and keeps it.
     DWORD WriteAndReadBack(unsigned row, DWORD setVerb, DWORD value);
     DWORD ReadConfigDefault();
+    DWORD AllocInputAmpCache(DWORD entries);
+    void FreeInputAmpCache();
+    bool IsRecordAdc() const;
 
     CHDController* controller = nullptr;
     CHDCodec* codec = nullptr;

@@ -69,9 +69,7 @@ constexpr DWORD kEapd = 1u << 16;
 
 CHDWidget::CHDWidget() = default;
 
-CHDWidget::~CHDWidget() {
-    if (inputAmp) controller->FreeCommonBuffer(inputAmpPhysical, inputAmp);
-}
+CHDWidget::~CHDWidget() { FreeInputAmpCache(); }
 
 DWORD CHDWidget::Init(DWORD address, DWORD nid, DWORD caps, CHDCodec* owner) {
     parameters = kParameterTemplate;

@@ -42,14 +42,23 @@ struct NodeModel {
     // Short-form connection list (F02 answers four entries from an offset);
     // its length is what parameter 0x0E says.
     std::vector<BYTE> connections{};
+    // Amplifier gain and mute (bit 7 mute, 6:0 gain) by AmpKey.
+    std::map<WORD, BYTE> amps{};
 };
+
+// Where an amplifier's state is kept: output amplifiers have one gain per
+// channel, input amplifiers one per input index.
+constexpr WORD AmpKey(bool output, bool right, unsigned index) {
+    return static_cast<WORD>((output ? 0x200 : 0) | (right ? 0x100 : 0) | (output ? 0 : index & 0xF));
+}
 
 struct CodecModel {
     std::string name{};
     std::vector<NodeModel> nodes{};
     // Strict: a set verb keeps only what the node can do (pin-control bits
     // the pin capabilities do not offer, and reference voltages it cannot
-    // produce, are dropped).
+    // produce, are dropped; gains above an amplifier's steps are clamped and
+    // the mute bit of an amplifier that cannot mute is dropped).
     bool strict = true;
 };
 

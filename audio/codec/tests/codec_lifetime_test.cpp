@@ -10,22 +10,24 @@
 
 namespace {
 
-using sim::hda::MakeCodec;
-using sim::hda::MakeNode;
-using sim::hda::NodeKind;
 
-sim::hda::CodecModel TwoNodes() {
-    return MakeCodec("two", {0x11060397, 0x00100000},
-                     {MakeNode(0x02, NodeKind::Dac), MakeNode(0x03, NodeKind::OutputPin, {0x02})});
-}
+sim::hda::CodecModel TwoNodes() { return sim::hda::ModelFixture(7); }
 
-TEST(HdaCodecLifetime, TheDestructorReturnsTheWidgetTable) {
+// The table and one input-amplifier cache per widget that has an input amplifier.
+TEST(HdaCodecLifetime, TheDestructorReturnsTheWidgetTableAndTheAmplifierCaches) {
     CodecRig rig;
     rig.Plug(0, TwoNodes());
     ASSERT_TRUE(rig.StartController());
     const size_t before = platform::LiveCommonBuffers();
     ASSERT_EQ(rig.Start(), 0u);
-    EXPECT_EQ(platform::LiveCommonBuffers(), before + 1);
+    size_t inputAmps = 0;
+    for (const auto& node : rig.BoardCodec().Model().nodes) {
+        auto caps = node.parameters.find(sim::hda::kWidgetCaps);
+        if (node.nid > 1 && caps != node.parameters.end() && (caps->second >> 20 & 0xF) <= 6 && (caps->second & 2))
+            ++inputAmps;
+    }
+    ASSERT_GT(inputAmps, 0u);
+    EXPECT_EQ(platform::LiveCommonBuffers(), before + 1 + inputAmps);
     rig.DestroyCodec();
     EXPECT_EQ(platform::LiveCommonBuffers(), before);
 }
@@ -37,15 +39,12 @@ TEST(HdaCodecLifetime, FailuresAtStartUpLeaveNothingBehindOnceTheCodecIsDeleted)
         bool failTable;
     };
     sim::hda::NodeModel power;  // a power widget without any capability bits: no parameter applies
-    power.nid = 0x04;
+    power.nid = 0x28;
     power.parameters[sim::hda::kWidgetCaps] = sim::hda::widget_caps::Type(sim::hda::kPowerWidget);
-    sim::hda::CodecModel withPower = TwoNodes();
-    withPower.nodes.push_back(power);
-    for (auto& node : withPower.nodes)
-        if (node.nid == 1) node.parameters[sim::hda::kSubordinateNodes] = 0x00020003;
+    sim::hda::CodecModel withPower = sim::hda::ModelFixture(7, sim::hda::ModelIdentity(7), {power});
     sim::hda::CodecModel noWidgets = TwoNodes();
     for (auto& node : noWidgets.nodes)
-        if (node.nid == 1) node.parameters[sim::hda::kSubordinateNodes] = 0x00020000;
+        if (node.nid == 1) node.parameters[sim::hda::kSubordinateNodes] = 0x00100000;
 
     const Case cases[] = {
         {"a widget to which no parameter applies", withPower, false},
@@ -79,16 +78,15 @@ TEST(HdaCodecLifetime, ALookupStaysInsideTheTableWhenTheCodecReportsMoreNodesLat
     rig.Controller().FreeCommonBuffer(physical, earlier);
     ASSERT_EQ(rig.Start(), 0u);
 
-    for (auto& node : rig.BoardCodec().Model().nodes)
-        ASSERT_TRUE(node.nid != 1 || node.parameters.at(sim::hda::kSubordinateNodes) == 0x00020002);
-    rig.BoardNode(1).parameters[sim::hda::kSubordinateNodes] = 0x000200FF;
+    ASSERT_EQ(rig.BoardNode(1).parameters.at(sim::hda::kSubordinateNodes), 0x00100018u);  // nodes 0x10-0x27
+    rig.BoardNode(1).parameters[sim::hda::kSubordinateNodes] = 0x001000FF;
     CHDWidget* widget = nullptr;
-    EXPECT_EQ(rig.Codec().FindWidget(0x40, &widget), 1u);
-    EXPECT_EQ(rig.Codec().FindWidget(0x03, &widget), 0u);
-    EXPECT_EQ(widget->GetNid(), 0x03u);
+    EXPECT_EQ(rig.Codec().FindWidget(0x50, &widget), 1u);
+    EXPECT_EQ(rig.Codec().FindWidget(0x27, &widget), 0u);
+    EXPECT_EQ(widget->GetNid(), 0x27u);
     // A count of 0 finds nothing.
-    rig.BoardNode(1).parameters[sim::hda::kSubordinateNodes] = 0x00020000;
-    EXPECT_EQ(rig.Codec().FindWidget(0x03, &widget), 1u);
+    rig.BoardNode(1).parameters[sim::hda::kSubordinateNodes] = 0x00100000;
+    EXPECT_EQ(rig.Codec().FindWidget(0x27, &widget), 1u);
 }
 
 }  // namespace

@@ -13,12 +13,12 @@ namespace {
 
 using sim::hda::CodecIdentity;
 using sim::hda::CodecModel;
-using sim::hda::MakeCodec;
-using sim::hda::MakeNode;
-using sim::hda::NodeKind;
 
+// A codec of the model its ids choose (or of model 7 when they choose none).
 CodecModel Small(CodecIdentity identity) {
-    return MakeCodec("small", identity, {MakeNode(0x02, NodeKind::Dac), MakeNode(0x03, NodeKind::OutputPin, {0x02})});
+    const WORD device = static_cast<WORD>(identity.vendorDevice);
+    const unsigned model = device == 0x0880 ? 12 : device == 0x0260 ? 13 : device == 0x0441 ? 9 : 7;
+    return sim::hda::ModelFixture(model, identity);
 }
 
 // The codec's only function group is a modem group.

@@ -9,15 +9,17 @@
 
 namespace {
 
-using sim::hda::MakeCodec;
 using sim::hda::MakeNode;
 using sim::hda::NodeKind;
 using Verbs = std::vector<std::pair<WORD, WORD>>;
 
-enum : BYTE { kDac = 0x02, kSpdif = 0x03, kLineOut = 0x04, kHeadphone = 0x05, kSelector = 0x06, kMic = 0x07, kLineIn = 0x08 };
+enum : BYTE { kDac = 0x40, kSpdif = 0x41, kLineOut = 0x42, kHeadphone = 0x43, kSelector = 0x44, kMic = 0x45, kLineIn = 0x46 };
 
+// A codec of model 7 (the maker's) or 12 (the other vendor's) with nodes of
+// each kind after its own.
 sim::hda::CodecModel Controls(DWORD vendorDevice) {
-    return MakeCodec("controls", {vendorDevice, 0x00100000},
+    const unsigned model = vendorDevice >> 16 == 0x1106 ? 7 : 12;
+    return sim::hda::ModelFixture(model, {vendorDevice, 0x00100000},
                      {MakeNode(kDac, NodeKind::Dac), MakeNode(kSpdif, NodeKind::SpdifOut),
                       MakeNode(kLineOut, NodeKind::OutputPin, {kDac}),
                       MakeNode(kHeadphone, NodeKind::HeadphonePin, {kDac, kSpdif}),
@@ -49,7 +51,7 @@ TEST_F(HdaWidgetControls, ConnectionSelectIsWrittenReadBackAndKept) {
     EXPECT_EQ(Board(kSelector, 0xF01), 3u);
     // A node with one entry has nothing to select; a node without a widget is no widget.
     EXPECT_EQ(rig_.Codec().SetConnectionSelect(kLineOut, 0), 1u);
-    EXPECT_EQ(rig_.Codec().SetConnectionSelect(0x30, 0), 1u);
+    EXPECT_EQ(rig_.Codec().SetConnectionSelect(0x50, 0), 1u);
 }
 
 TEST_F(HdaWidgetControls, TheMakersCodecsSaveTheConnectionSelectUnderItsName) {

@@ -7,12 +7,12 @@
 
 namespace {
 
-using sim::hda::MakeCodec;
 using sim::hda::MakeNode;
 using sim::hda::NodeKind;
 using Verbs = std::vector<std::pair<WORD, WORD>>;
 
 constexpr WORD kParam = 0xF00;
+constexpr WORD kAmp = 0xB;
 
 // A converter that lists no rates of its own (no format-override bit).
 sim::hda::NodeModel PlainConverter(BYTE nid) {
@@ -25,12 +25,13 @@ sim::hda::NodeModel PlainConverter(BYTE nid) {
 class HdaWidgetInit : public ::testing::Test {
 protected:
     void SetUp() override {
-        rig_.Plug(0, MakeCodec("kinds", {0x10EC0880, 0x00100000},
-                               {MakeNode(0x02, NodeKind::Dac), PlainConverter(0x03),
-                                MakeNode(0x04, NodeKind::OutputPin, {0x02}),
-                                MakeNode(0x05, NodeKind::Mixer, {0x04, 0x07}),
-                                MakeNode(0x06, NodeKind::Selector, {0x05, 0x04, 0x07}), MakeNode(0x07, NodeKind::Beep),
-                                MakeNode(0x08, NodeKind::MicPin)}));
+        // The other vendor's first model with one node of each kind after its own.
+        rig_.Plug(0, sim::hda::ModelFixture(12, sim::hda::ModelIdentity(12),
+                                            {MakeNode(0x40, NodeKind::Dac), PlainConverter(0x41),
+                                             MakeNode(0x42, NodeKind::OutputPin, {0x40}),
+                                             MakeNode(0x43, NodeKind::Mixer, {0x42, 0x45}),
+                                             MakeNode(0x44, NodeKind::Selector, {0x43, 0x42, 0x45}),
+                                             MakeNode(0x45, NodeKind::Beep), MakeNode(0x46, NodeKind::MicPin)}));
         ASSERT_EQ(rig_.Start(), 0u);
     }
     CodecRig rig_;
@@ -43,16 +44,19 @@ TEST_F(HdaWidgetInit, EachNodeKindIsAskedExactlyWhatItHas) {
         Verbs verbs;
     };
     const Case cases[] = {
-        {"converter with its own formats and output amplifier", 0x02,
-         {{kParam, 0x09}, {kParam, 0x0A}, {kParam, 0x0B}, {kParam, 0x12}, {0xA, 0}, {0xF06, 0}, {0xF04, 0}}},
-        {"converter without the format-override bit", 0x03, {{kParam, 0x09}, {0xA, 0}, {0xF06, 0}, {0xF04, 0}}},
-        {"output pin with EAPD, presence detect and a one-entry list", 0x04,
+        {"converter with its own formats and output amplifier", 0x40,
+         {{kParam, 0x09}, {kParam, 0x0A}, {kParam, 0x0B}, {kParam, 0x12}, {0xA, 0}, {0xF06, 0}, {0xF04, 0},
+          {kAmp, 0xA000}, {kAmp, 0x8000}}},
+        {"converter without the format-override bit", 0x41, {{kParam, 0x09}, {0xA, 0}, {0xF06, 0}, {0xF04, 0}}},
+        {"output pin with EAPD, presence detect and a one-entry list", 0x42,
          {{kParam, 0x09}, {kParam, 0x0C}, {kParam, 0x0E}, {kParam, 0x12}, {0xF02, 0}, {0xF07, 0}, {0xF09, 0},
-          {0xF0C, 0}, {0xF1C, 0}}},
-        {"mixer with both amplifiers", 0x05, {{kParam, 0x09}, {kParam, 0x0D}, {kParam, 0x0E}, {kParam, 0x12}, {0xF02, 0}}},
-        {"selector of three inputs", 0x06, {{kParam, 0x09}, {kParam, 0x0E}, {0xF01, 0}, {0xF02, 0}}},
-        {"beep generator", 0x07, {{kParam, 0x09}}},
-        {"microphone pin without EAPD", 0x08, {{kParam, 0x09}, {kParam, 0x0C}, {0xF07, 0}, {0xF09, 0}, {0xF1C, 0}}},
+          {0xF0C, 0}, {0xF1C, 0}, {kAmp, 0xA000}, {kAmp, 0x8000}}},
+        {"mixer with both amplifiers, an input amplifier per connection", 0x43,
+         {{kParam, 0x09}, {kParam, 0x0D}, {kParam, 0x0E}, {kParam, 0x12}, {0xF02, 0}, {kAmp, 0xA000}, {kAmp, 0x8000},
+          {kAmp, 0x2000}, {kAmp, 0x0000}, {kAmp, 0x2001}, {kAmp, 0x0001}}},
+        {"selector of three inputs", 0x44, {{kParam, 0x09}, {kParam, 0x0E}, {0xF01, 0}, {0xF02, 0}}},
+        {"beep generator", 0x45, {{kParam, 0x09}}},
+        {"microphone pin without EAPD", 0x46, {{kParam, 0x09}, {kParam, 0x0C}, {0xF07, 0}, {0xF09, 0}, {0xF1C, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -61,14 +65,14 @@ TEST_F(HdaWidgetInit, EachNodeKindIsAskedExactlyWhatItHas) {
 }
 
 TEST_F(HdaWidgetInit, AConverterWithoutFormatOverrideHasRateAndFormatRowsOfZero) {
-    CHDWidget* plain = rig_.Widget(0x03);
+    CHDWidget* plain = rig_.Widget(0x41);
     ASSERT_NE(plain, nullptr);
     for (unsigned row : {CHDWidget::kPcmRatesRow, CHDWidget::kStreamFormatsRow}) {
         EXPECT_EQ(plain->ParameterRowAt(row).present, 1u);
         EXPECT_EQ(plain->ParameterRowAt(row).value, 0u);
     }
     // The group's own defaults are not taken for the widget's.
-    CHDWidget* dac = rig_.Widget(0x02);
+    CHDWidget* dac = rig_.Widget(0x40);
     ASSERT_NE(dac, nullptr);
     EXPECT_EQ(dac->ParameterRowAt(CHDWidget::kPcmRatesRow).value, 0x00020060u);
     WORD steps = 0;
@@ -79,21 +83,23 @@ TEST_F(HdaWidgetInit, AConverterWithoutFormatOverrideHasRateAndFormatRowsOfZero)
 
 TEST_F(HdaWidgetInit, ABeepGeneratorGetsNoWidgetAndLookupsPassOverIt) {
     const CHDCodec& codec = rig_.Codec();
-    EXPECT_EQ(codec.NodeCount(), 7);
-    EXPECT_EQ(codec.SkippedNodeCount(), 1);
-    EXPECT_EQ(rig_.Widget(0x07), nullptr);
-    for (BYTE nid : {0x02, 0x03, 0x04, 0x05, 0x06, 0x08}) {
+    // Nodes 0x02-0x46, of which 0x45 and the numbers model 12 does not use
+    // (vendor-defined widgets) get no widget.
+    EXPECT_EQ(codec.NodeCount(), 0x45);
+    EXPECT_EQ(codec.SkippedNodeCount(), 0x45 - 12 - 6);
+    EXPECT_EQ(rig_.Widget(0x45), nullptr);
+    for (BYTE nid : {0x40, 0x41, 0x42, 0x43, 0x44, 0x46}) {
         CHDWidget* widget = rig_.Widget(nid);
         ASSERT_NE(widget, nullptr) << int{nid};
         EXPECT_EQ(widget->GetNid(), nid);
     }
-    EXPECT_EQ(rig_.Widget(0x09), nullptr);
+    EXPECT_EQ(rig_.Widget(0x47), nullptr);
 }
 
 TEST_F(HdaWidgetInit, AccessorsReadTheRowsKeptAtStartUp) {
-    CHDWidget* pin = rig_.Widget(0x04);
-    CHDWidget* selector = rig_.Widget(0x06);
-    CHDWidget* mic = rig_.Widget(0x08);
+    CHDWidget* pin = rig_.Widget(0x42);
+    CHDWidget* selector = rig_.Widget(0x44);
+    CHDWidget* mic = rig_.Widget(0x46);
     ASSERT_TRUE(pin && selector && mic);
     DWORD value = 0;
     EXPECT_EQ(selector->GetConnectionListLength(&value), 0u);
@@ -113,10 +119,10 @@ TEST_F(HdaWidgetInit, AccessorsReadTheRowsKeptAtStartUp) {
     EXPECT_EQ(mic->GetDefaultDevice(), 0xAu);
     EXPECT_EQ(mic->GetPortConnectivity(), 0u);
     // The configuration default is read from the codec each time.
-    rig_.BoardNode(0x08).state[0xF1C] = 0x40000000;
+    rig_.BoardNode(0x46).state[0xF1C] = 0x40000000;
     EXPECT_EQ(mic->GetPortConnectivity(), 1u);
     EXPECT_EQ(selector->GetPortConnectivity(), 0u);  // no configuration default: a jack
-    EXPECT_EQ(rig_.Widget(0x02)->GetStreamTag(&value), 0u);
+    EXPECT_EQ(rig_.Widget(0x40)->GetStreamTag(&value), 0u);
     EXPECT_EQ(selector->GetStreamTag(&value), 1u);
 }
 

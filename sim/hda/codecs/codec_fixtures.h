@@ -90,10 +90,14 @@ struct CodecIdentity {
 CodecModel MakeCodec(const char* name, CodecIdentity identity, std::vector<NodeModel> widgets);
 
 inline constexpr unsigned kModelFixtures = 14;
+// The node a model fixture places in each of the 31 roles (0: none).
+BYTE ModelRoleNode(unsigned model, unsigned role);
 // The identity each model fixture carries by default.
 CodecIdentity ModelIdentity(unsigned model);
 // The codec of model 0-13 with the given identity (ModelIdentity by default).
 CodecModel ModelFixture(unsigned model);
 CodecModel ModelFixture(unsigned model, CodecIdentity identity);
+// The same with further nodes (a node of a nid the model has replaces it).
+CodecModel ModelFixture(unsigned model, CodecIdentity identity, std::vector<NodeModel> extra);
 
 }  // namespace sim::hda

@@ -106,6 +106,8 @@ std::vector<BYTE> ConnectionsOf(unsigned model, unsigned slot, const SlotRow& s)
 
 }  // namespace
 
+BYTE ModelRoleNode(unsigned model, unsigned role) { return kModelSlots.at(model).at(role); }
+
 CodecIdentity ModelIdentity(unsigned model) {
     const Identity& id = kIdentities.at(model);
     return {id.vendorDevice, id.revision};
@@ -113,9 +115,11 @@ CodecIdentity ModelIdentity(unsigned model) {
 
 CodecModel ModelFixture(unsigned model) { return ModelFixture(model, ModelIdentity(model)); }
 
-CodecModel ModelFixture(unsigned model, CodecIdentity identity) {
+CodecModel ModelFixture(unsigned model, CodecIdentity identity) { return ModelFixture(model, identity, {}); }
+
+CodecModel ModelFixture(unsigned model, CodecIdentity identity, std::vector<NodeModel> extra) {
     const SlotRow& slots = kModelSlots.at(model);
-    std::vector<NodeModel> widgets;
+    std::vector<NodeModel> widgets = std::move(extra);
     for (unsigned slot = 0; slot < kSlots; ++slot) {
         const BYTE nid = slots[slot];
         if (!nid) continue;
