@@ -40,6 +40,7 @@ bool IsSupported(WORD vendor, WORD device) {
 
 CHDCodec::CHDCodec()
     : cachedOutputVolume(0xFFFFFFFF),
+      outputVolumeSet(false),
       copyToSpdifOut{0, 0},
       widgetTable(nullptr),
       widgetTablePhysical{},

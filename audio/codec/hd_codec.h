@@ -10,6 +10,7 @@
 
 #include "audio/codec/hd_widget.h"
 #include "platform/ddk.h"
+#include "platform/mmsystem.h"
 #include "platform/types.h"
 
 class CDeviceRegKey;
@@ -86,6 +87,29 @@ public:
     // 1 when the value is missing, else the result of selecting it.
     DWORD LoadRecordSelect(CDeviceRegKey* key, LPCWSTR valueName, CHDWidget* widget);
 
+    // Converters of the waveform devices.
+    DWORD SetConverterFormat(bool isOutput, DWORD streamTag, const WAVEFORMATEX* format, DWORD deviceIndex,
+                             CHDWidget** converter);
+    DWORD SetMultichannelFormat(DWORD streamTag, WAVEFORMATEX* format, CHDWidget* converters[4], DWORD stereoExtend,
+                                DWORD speakerFill);
+    // S/PDIF outputs and the S/PDIF input: digital enable and the copy of
+    // analog output 0, each kept in the device key.
+    DWORD GetSpdifOutState(DWORD* enabled, DWORD index);
+    DWORD GetSpdifInState(DWORD* enabled, DWORD index);
+    DWORD EnableSpdifOut(DWORD on, DWORD index);
+    DWORD EnableSpdifIn(DWORD on, DWORD index);
+    DWORD SaveCopyToSpdifOut(DWORD value, DWORD index);
+    DWORD CopyToSpdifOut(DWORD index) const { return index < 2 ? copyToSpdifOut[index] : 0; }
+
+    // The waveform output volume, one for the whole driver.
+    DWORD SetWaveVolume(DWORD volume);
+    DWORD GetWaveVolume(DWORD* volume);
+    void LoadLineOutVolSteps();
+    DWORD LineOutVolSteps() const { return lineOutVolSteps; }
+    DWORD FrontHPSelectState() const { return frontHpSelectState; }
+    void SetFrontHPSelectState(DWORD state) { frontHpSelectState = state; }
+    void SetSpeakerHpVolumeSync(DWORD sync) { speakerHpVolumeSync = sync; }
+
     // The graph parse and the models' own set-up.
     DWORD ParseWidgetGraph();
     DWORD InitModel0();
@@ -129,9 +153,18 @@ private:
     DWORD VolumeUnit(CHDWidget* widget, bool isOutput, DWORD* unit) const;
     DWORD RecordIndex(CHDWidget* widget, DWORD index) const;
     DWORD LookUpSlot(unsigned slot);
+    DWORD ProgramConverter(CHDWidget* converter, DWORD streamTag, const WAVEFORMATEX* format, DWORD channelCount);
+    DWORD SpdifState(unsigned slot, DWORD* enabled);
+    DWORD EnableSpdif(unsigned slot, DWORD on, const char16_t* valueBase, DWORD index);
+    CHDWidget* VolumeWidget() const;
+    DWORD SetWaveVolumeHalf(bool right, WORD gain, DWORD mute);
+    int VolumeGroup() const;
     bool IsMaker() const { return codecInfo.vendorId == kMakerVendor; }
 
     DWORD cachedOutputVolume;
+    // Full volume (0xFFFFFFFF) is also the "nothing set yet" value of the
+    // cache, so whether a volume was set is kept apart.
+    bool outputVolumeSet;
     DWORD copyToSpdifOut[2];
     CHDWidget** widgetTable;
     PHYSICAL_ADDRESS widgetTablePhysical;

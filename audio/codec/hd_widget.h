@@ -122,6 +122,16 @@ public:
     bool HasInputAmp() const { return capabilities & 2; }
     bool HasOutputAmp() const { return capabilities & 4; }
 
+    // Converter binding and format. Each reads back and keeps what the
+    // converter took; 0 when it took what was written.
+    DWORD SetConverterStream(DWORD stream);
+    DWORD SetConverterChannel(DWORD channels);  // lowest channel 0 for 1 or 2, else channels - 2
+    DWORD SetFormatRate(DWORD rate);
+    DWORD SetFormatBits(DWORD bits);
+    DWORD SetFormatChannels(DWORD channels);
+    // 0 when the converter lists the rate; 1 when it does not, or has no rate parameter.
+    DWORD IsRateSupported(DWORD rate);
+
     // The registry value names an amplifier index's settings are saved
     // under, left and right. The left name of index 1 also names the
     // connection select; of index 0 on the record selector, the record
@@ -136,6 +146,7 @@ private:
     DWORD PinCaps() const { return parameters[kPinCapsRow].present ? parameters[kPinCapsRow].value : 0; }
     // Sends set verb `verb` with `value`, reads the row back and keeps it.
     DWORD WriteAndReadBack(unsigned row, DWORD setVerb, DWORD value);
+    DWORD WriteFormat(DWORD format);
     DWORD ReadConfigDefault();
     DWORD AllocInputAmpCache(DWORD entries);
     void FreeInputAmpCache();

@@ -29,8 +29,9 @@ sim::hda::CodecModel WithAmps(unsigned model) {
     noMute.parameters[sim::hda::kOutputAmpCaps] &= 0x7FFFFFFF;
     sim::hda::NodeModel mono = MakeNode(kMonoDac, NodeKind::Dac);
     mono.parameters[sim::hda::kWidgetCaps] &= ~sim::hda::widget_caps::kStereo;
-    return sim::hda::ModelFixture(model, sim::hda::ModelIdentity(model),
-                                  {MakeNode(kDac, NodeKind::Dac), noMute, mono, MakeNode(kPin, NodeKind::OutputPin, {kDac})});
+    sim::hda::NodeModel pin = MakeNode(kPin, NodeKind::OutputPin, {kDac});
+    pin.parameters[sim::hda::kOutputAmpCaps] = 0x80051F1F;
+    return sim::hda::ModelFixture(model, sim::hda::ModelIdentity(model), {MakeNode(kDac, NodeKind::Dac), noMute, mono, pin});
 }
 
 class HdaAmplifiers : public ::testing::Test {

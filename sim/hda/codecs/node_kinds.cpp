@@ -70,7 +70,7 @@ NodeModel MakeNode(BYTE nid, NodeKind kind, std::vector<BYTE> connections) {
     case NodeKind::OutputPin:
         node = Pin(nid, kOutputAmp | kAmpOverride | kConnectionList, kOutput | kEapd | kPresenceDetect,
                    ConfigDefault(kJack, kLineOut));
-        node.parameters[kOutputAmpCaps] = AmpCaps(true, 0x1F, 0x1F);
+        node.parameters[kOutputAmpCaps] = AmpCaps(true, 0x2A, 0x2A);
         node.state[0xF0C] = 0x02;  // EAPD on at power-up
         break;
     case NodeKind::HeadphonePin:
