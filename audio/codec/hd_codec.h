@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 
 #include "audio/codec/hd_widget.h"
 #include "platform/ddk.h"
@@ -110,6 +111,18 @@ public:
     void SetFrontHPSelectState(DWORD state) { frontHpSelectState = state; }
     void SetSpeakerHpVolumeSync(DWORD sync) { speakerHpVolumeSync = sync; }
 
+    // Start-up from the device key.
+    DWORD ApplyRegistrySettings();
+    void ApplyFrontHPSelect();
+    DWORD ApplyRecordSelect();
+    DWORD SetupPinControls();
+    DWORD SetupMicVref();
+    DWORD ApplyEAPD();
+    void ApplySpdifSettings();
+    void LoadVolumeDefaultsAU10();
+    void LoadVolumeDefaultsAU40(LPCWSTR capture1StereoPrefix);
+    void LoadVolumeDefaults(DWORD prefixIndex);
+
     // The graph parse and the models' own set-up.
     DWORD ParseWidgetGraph();
     DWORD InitModel0();
@@ -159,6 +172,16 @@ private:
     CHDWidget* VolumeWidget() const;
     DWORD SetWaveVolumeHalf(bool right, WORD gain, DWORD mute);
     int VolumeGroup() const;
+    DWORD QueryDword(LPCWSTR name, DWORD fallback);
+    // Loads prefix + base + "L"/"R" into each widget written (skipping
+    // empty ones) and names amplifier index `pair` of `named` after them.
+    void LoadVolumePair(LPCWSTR prefix, LPCWSTR base, std::initializer_list<CHDWidget*> written, CHDWidget* named,
+                        unsigned pair, LPCWSTR namedPrefix);
+    void UpdateFunctionGroup(DWORD get, DWORD set, unsigned byte, DWORD bits, bool clear = false);
+    void SetPinControlOf(BYTE nid, DWORD bits);
+    void SetAmpOf(BYTE nid, DWORD direction, DWORD sides, DWORD index, WORD gain, DWORD mute, bool stereoInputOnly);
+    DWORD SelectSource(BYTE nid, BYTE index);
+    DWORD FinishMixer(BYTE nid, DWORD index, WORD gain);
     bool IsMaker() const { return codecInfo.vendorId == kMakerVendor; }
 
     DWORD cachedOutputVolume;

@@ -18,6 +18,10 @@ public:
         platform::SetBoardTimeMode(true);
         controllers_.Add({}, false);
         platform::LoadRegText("[HKEY_LOCAL_MACHINE\\Drivers\\BuiltIn\\PCI\\Instance\\Sonoria]\n", "device key");
+        // The maker's codecs do not start without their record source.
+        for (const char16_t* name : {u"RecordSelect", u"AU30_RecordSelect", u"AU31_RecordSelect", u"AU40_RecordSelect",
+                                     u"AU12_RecordSelect"})
+            platform::SetRegistryDword(kDeviceKey, name, 0);
     }
 
     sim::hda::CodecBus& Bus() { return controllers_.Hda().Codecs(); }

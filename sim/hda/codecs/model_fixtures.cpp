@@ -120,6 +120,11 @@ CodecModel ModelFixture(unsigned model, CodecIdentity identity) { return ModelFi
 CodecModel ModelFixture(unsigned model, CodecIdentity identity, std::vector<NodeModel> extra) {
     const SlotRow& slots = kModelSlots.at(model);
     std::vector<NodeModel> widgets = std::move(extra);
+    // The newer models loop the analog mixer and the inputs back through a
+    // selector of their own.
+    if (model >= 8 && model <= 11 &&
+        std::none_of(widgets.begin(), widgets.end(), [](const NodeModel& w) { return w.nid == 0x1F; }))
+        widgets.push_back(MakeNode(0x1F, NodeKind::Selector, {slots[2], slots[9], slots[10], slots[11]}));
     for (unsigned slot = 0; slot < kSlots; ++slot) {
         const BYTE nid = slots[slot];
         if (!nid) continue;

@@ -92,7 +92,9 @@ NodeModel MakeNode(BYTE nid, NodeKind kind, std::vector<BYTE> connections) {
         node = Pin(nid, kDigital | kConnectionList, kOutput, ConfigDefault(kJack, kSpdifOutDevice));
         break;
     case NodeKind::SpdifInPin:
-        node = Pin(nid, kDigital, kInput, ConfigDefault(kJack, kSpdifInDevice));
+        // Also an output with EAPD: some boards drive an amplifier from it
+        // when the digital input is not wired.
+        node = Pin(nid, kDigital, kInput | kOutput | kEapd, ConfigDefault(kJack, kSpdifInDevice));
         break;
     case NodeKind::Beep:
         node = Widget(nid, kBeepGenerator, 0);
@@ -140,6 +142,8 @@ CodecModel MakeCodec(const char* name, CodecIdentity identity, std::vector<NodeM
                             {kOutputAmpCaps, AmpCaps(true, 0x7F, 0x40)}},
                            {},
                            {}});
+    // The group's vendor controls: each get verb answers four distinct bytes.
+    for (WORD get : {0xF74, 0xF84, 0xF8C, 0xF9C, 0xFB4, 0xFBC}) model.nodes.back().state[get] = 0x40302000u | (get & 0xFF);
     for (DWORD nid = first; count && nid <= last; ++nid) {
         auto listed = std::find_if(widgets.begin(), widgets.end(), [&](const NodeModel& w) { return w.nid == nid; });
         if (listed != widgets.end())

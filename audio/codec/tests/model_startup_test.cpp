@@ -1,0 +1,189 @@
+// Start-up of each model from its device key: after Init the board's codec
+// holds what the key asks for, the vendor controls were updated, and what
+// is changed later is written back to be found at the next start.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "audio/codec/tests/codec_rig.h"
+#include "platform/registry.h"
+
+namespace {
+
+using sim::hda::AmpKey;
+using sim::hda::ModelRoleNode;
+using Verbs = std::vector<std::pair<WORD, WORD>>;
+
+const char16_t* const kPrefix[kCodecModels] = {u"AU10_", u"AU10_", u"AU10_", u"AU10_", u"AU10_", u"AU20_", u"AU11_",
+                                               u"AU11_", u"AU40_", u"AU31_", u"AU40_", u"AU12_", u"", u""};
+const char16_t* const kRecordSelect[kCodecModels] = {
+    u"RecordSelect", u"RecordSelect", u"RecordSelect", u"RecordSelect", u"RecordSelect", u"RecordSelect",
+    u"RecordSelect", u"RecordSelect", u"AU30_RecordSelect", u"AU31_RecordSelect", u"AU40_RecordSelect",
+    u"AU12_RecordSelect", u"RecordSelect", u"RecordSelect"};
+
+DWORD State(CodecRig& rig, BYTE nid, WORD verb) { return nid ? rig.BoardNode(nid).state[verb] : 0; }
+DWORD AmpLeft(CodecRig& rig, BYTE nid, bool output, unsigned index = 0) {
+    auto& amps = rig.BoardNode(nid).amps;
+    auto found = amps.find(AmpKey(output, false, index));
+    return found == amps.end() ? 0xFFFF : found->second;
+}
+
+TEST(HdaModelStartup, EachModelStartsInTheStateItsDeviceKeyDescribes) {
+    for (unsigned model = 0; model < kCodecModels; ++model) {
+        SCOPED_TRACE(testing::Message() << "model " << model);
+        CodecRig rig;
+        platform::SetRegistryDword(kDeviceKey, kRecordSelect[model], 2);
+        platform::SetRegistryDword(kDeviceKey, u"FrontHPSelect", 1);
+        platform::SetRegistryDword(kDeviceKey, u"EnableEAPD", 0);
+        platform::SetRegistryDword(kDeviceKey, u"EnableSpdifOut0", 1);
+        // Output amplifier, left channel, gain 10 (register 9), not muted.
+        platform::SetRegistryDword(kDeviceKey, std::u16string(kPrefix[model]) + u"MasterFrontVolumeL", 0xA00A);
+        rig.Plug(0, sim::hda::ModelFixture(model));
+        ASSERT_EQ(rig.Start(), 0u);
+        CHDCodec& codec = rig.Codec();
+        const bool maker = model < 12;
+        const BYTE selector = ModelRoleNode(model, 7), mic = ModelRoleNode(model, 9), cd = ModelRoleNode(model, 8);
+        const BYTE front = ModelRoleNode(model, 3), headphone = ModelRoleNode(model, 4);
+        const BYTE frontDac = ModelRoleNode(model, 0), spdif = ModelRoleNode(model, 25);
+
+        EXPECT_EQ(State(rig, selector, 0xF01), maker ? 2u : 0u);
+        if (maker && codec.AnalogOutputCount() > 1) {
+            EXPECT_EQ(codec.FrontHPSelectState(), model == 5 ? 0u : 1u);
+            if (model < 8) {
+                EXPECT_EQ(State(rig, headphone, 0xF01), 1u);
+            }
+            // Output with headphone drive; model 10's own set-up makes its pin 0x25 a plain output.
+            EXPECT_EQ(State(rig, headphone, 0xF07), model == 10 ? 0x40u : 0xC0u);
+        }
+        EXPECT_EQ(State(rig, mic, 0xF07), maker ? 0x21u : 0x20u);  // input; 50 % reference on the maker's
+        EXPECT_EQ(State(rig, front, 0xF07), 0x40u);
+        if (cd) {
+            EXPECT_EQ(State(rig, cd, 0xF07), 0u);
+        }
+        // EAPD off on the front pin, except where the devices of models 0-4
+        // and 6 use the unwired S/PDIF input's pin (wired here).
+        const bool frontEapd = model == 5 || (model >= 7 && model <= 11);
+        EXPECT_EQ(State(rig, front, 0xF0C) & 2, frontEapd ? 0u : 2u);
+        if (maker) {
+            EXPECT_EQ(State(rig, spdif, 0xF0D) & 1, 1u);
+        }
+        if (maker) {
+            // AU10_ on the front pin; AU40_ on the front DAC; the others on both.
+            const bool onPin = model <= 7 || model == 9 || model == 11;
+            const bool onDac = !(model <= 4);
+            EXPECT_EQ(AmpLeft(rig, front, true), onPin ? 9u : 0xFFFFu);
+            EXPECT_EQ(AmpLeft(rig, frontDac, true), onDac ? 9u : 0xFFFFu);
+        } else {
+            EXPECT_EQ(AmpLeft(rig, ModelRoleNode(model, 2), true), 0x1Fu);  // gain 64, clamped to the steps
+        }
+    }
+}
+
+TEST(HdaModelStartup, VendorControlsAreReadModifiedAndReadAgain) {
+    struct Case {
+        unsigned model;
+        Verbs verbs;  // to the audio function group, vendor verbs only
+    };
+    // Each get verb G answers 0x40302000 | (G & 0xFF).
+    const Case cases[] = {
+        {0, {{0xF74, 0}, {0xF71, 0x24}, {0xF74, 0}, {0xF84, 0}, {0xF81, 0x21}, {0xF84, 0}}},
+        {1, {{0xF74, 0}, {0xF71, 0x24}, {0xF74, 0}, {0xF84, 0}, {0xF82, 0x30}, {0xF84, 0}}},
+        {3, {}},
+        {5, {{0xF74, 0}, {0xF71, 0x24}, {0xF74, 0}, {0xF8C, 0}, {0xF88, 0x8F}, {0xF8C, 0}}},
+        {11, {{0xFBC, 0}, {0xFB9, 0xBC}, {0xFBC, 0}}},
+        {12, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        CodecRig rig;
+        rig.Plug(0, sim::hda::ModelFixture(c.model));
+        ASSERT_EQ(rig.Start(), 0u);
+        Verbs vendor;
+        for (const auto& [verb, payload] : rig.VerbsTo(1))
+            if (verb >= 0xF70 && verb <= 0xFEF) vendor.emplace_back(verb, payload);
+        EXPECT_EQ(vendor, c.verbs);
+    }
+}
+
+TEST(HdaModelStartup, Model9LoopsTheFrontDacIntoTheMixerAtGain23) {
+    CodecRig rig;
+    rig.Plug(0, sim::hda::ModelFixture(9));
+    ASSERT_EQ(rig.Start(), 0u);
+    EXPECT_EQ(AmpLeft(rig, 0x21, false, 5), 22u);
+    EXPECT_EQ(rig.Codec().GetFrontMixerInput(), 5u);
+    EXPECT_EQ(rig.BoardNode(0x1F).state[0xF01], 3u);
+}
+
+TEST(HdaModelStartup, SettingsChangedAfterStartUpAreFoundAtTheNextStart) {
+    CodecRig rig;
+    rig.Plug(0, sim::hda::ModelFixture(0));
+    ASSERT_EQ(rig.Start(), 0u);
+    // Model 0: front pin 0x1F, headphone pin 0x20, record selector 0x18.
+    CHDWidget* front = rig.Widget(0x1F);
+    ASSERT_NE(front, nullptr);
+    ASSERT_EQ(front->SetAmp(2, 2, 0, 20, 0), 0u);
+    ASSERT_EQ(rig.Codec().SelectRecordSource(0x18, 3), 0u);
+    ASSERT_EQ(rig.Codec().SetConnectionSelect(0x20, 1), 0u);
+    EXPECT_EQ(platform::GetRegistryDword(kDeviceKey, u"AU10_MasterFrontVolumeL"), std::optional<DWORD>(0xA014));
+    EXPECT_EQ(platform::GetRegistryDword(kDeviceKey, u"RecordSelect"), std::optional<DWORD>(3));
+    EXPECT_EQ(platform::GetRegistryDword(kDeviceKey, u"FrontHPSelect"), std::optional<DWORD>(1));
+
+    rig.DestroyCodec();
+    rig.Plug(0, sim::hda::ModelFixture(0));  // a codec fresh from power-up
+    ASSERT_EQ(rig.Start(), 0u);
+    EXPECT_EQ(AmpLeft(rig, 0x1F, true), 19u);
+    EXPECT_EQ(rig.BoardNode(0x18).state[0xF01], 3u);
+    EXPECT_EQ(rig.BoardNode(0x20).state[0xF01], 1u);
+}
+
+TEST(HdaModelStartup, StartUpFailsWithoutWhatTheModelNeeds) {
+    struct Case {
+        const char* what;
+        unsigned model;
+        std::function<void(sim::hda::CodecModel&)> change;
+        const char16_t* notDword;  // a value made unreadable as a DWORD
+    };
+    auto node = [](sim::hda::CodecModel& m, BYTE nid) -> sim::hda::NodeModel& {
+        for (auto& n : m.nodes)
+            if (n.nid == nid) return n;
+        return m.nodes.front();
+    };
+    const Case cases[] = {
+        {"no record source in the key", 10, nullptr, u"AU40_RecordSelect"},
+        {"a microphone pin without a 50 % reference", 0,
+         [&](sim::hda::CodecModel& m) { node(m, 0x1D).parameters[sim::hda::kPinCaps] &= ~sim::hda::pin_caps::kVref50; },
+         nullptr},
+        {"model 8 without its loop-back selector", 8,
+         [&](sim::hda::CodecModel& m) {
+             node(m, 0x1F).parameters = {{sim::hda::kWidgetCaps, sim::hda::widget_caps::Type(sim::hda::kVendorDefined)}};
+         },
+         nullptr},
+        {"model 9 whose mixer is mono", 9,
+         [&](sim::hda::CodecModel& m) { node(m, 0x21).parameters[sim::hda::kWidgetCaps] &= ~1u; }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CodecRig rig;
+        if (c.notDword) platform::SetRegistryString(kDeviceKey, c.notDword, u"2");
+        sim::hda::CodecModel model = sim::hda::ModelFixture(c.model);
+        if (c.change) c.change(model);
+        rig.Plug(0, model);
+        EXPECT_EQ(rig.Start(), 1u);
+    }
+}
+
+TEST(HdaModelStartup, AMissingSpdifValueSwitchesTheOutputOffAndIsWrittenBack) {
+    sim::hda::CodecModel model = sim::hda::ModelFixture(0);
+    for (auto& n : model.nodes)
+        if (n.nid == 0x14) n.state[0xF0D] = 1;  // left on by an earlier driver
+    CodecRig rig;
+    rig.Plug(0, model);
+    ASSERT_EQ(rig.Start(), 0u);
+    EXPECT_EQ(rig.BoardNode(0x14).state[0xF0D] & 1, 0u);
+    EXPECT_EQ(platform::GetRegistryDword(kDeviceKey, u"EnableSpdifOut0"), std::optional<DWORD>(0));
+    EXPECT_EQ(platform::GetRegistryDword(kDeviceKey, u"CopyToSpdifOut0"), std::optional<DWORD>(0));
+}
+
+}  // namespace
