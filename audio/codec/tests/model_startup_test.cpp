@@ -116,26 +116,37 @@ TEST(HdaModelStartup, Model9LoopsTheFrontDacIntoTheMixerAtGain23) {
     EXPECT_EQ(rig.BoardNode(0x1F).state[0xF01], 3u);
 }
 
+// On the models whose front-headphone selector is the headphone pin. The
+// master volume is named on the front pin (models 0-4, with the prefix) or
+// on the front DAC (the others, without it).
 TEST(HdaModelStartup, SettingsChangedAfterStartUpAreFoundAtTheNextStart) {
-    CodecRig rig;
-    rig.Plug(0, sim::hda::ModelFixture(0));
-    ASSERT_EQ(rig.Start(), 0u);
-    // Model 0: front pin 0x1F, headphone pin 0x20, record selector 0x18.
-    CHDWidget* front = rig.Widget(0x1F);
-    ASSERT_NE(front, nullptr);
-    ASSERT_EQ(front->SetAmp(2, 2, 0, 20, 0), 0u);
-    ASSERT_EQ(rig.Codec().SelectRecordSource(0x18, 3), 0u);
-    ASSERT_EQ(rig.Codec().SetConnectionSelect(0x20, 1), 0u);
-    EXPECT_EQ(platform::GetRegistryDword(kDeviceKey, u"AU10_MasterFrontVolumeL"), std::optional<DWORD>(0xA014));
-    EXPECT_EQ(platform::GetRegistryDword(kDeviceKey, u"RecordSelect"), std::optional<DWORD>(3));
-    EXPECT_EQ(platform::GetRegistryDword(kDeviceKey, u"FrontHPSelect"), std::optional<DWORD>(1));
+    for (unsigned model : {0u, 1u, 3u, 5u, 6u, 7u}) {
+        SCOPED_TRACE(testing::Message() << "model " << model);
+        const bool au10 = model <= 4;
+        const BYTE master = ModelRoleNode(model, au10 ? 3 : 0);
+        const BYTE selector = ModelRoleNode(model, 7), headphone = ModelRoleNode(model, 4);
+        const std::u16string masterName = std::u16string(au10 ? u"AU10_" : u"") + u"MasterFrontVolumeL";
+        CodecRig rig;
+        rig.Plug(0, sim::hda::ModelFixture(model));
+        ASSERT_EQ(rig.Start(), 0u);
+        CHDWidget* widget = rig.Widget(master);
+        ASSERT_NE(widget, nullptr);
+        ASSERT_EQ(widget->SetAmp(2, 2, 0, 20, 0), 0u);
+        ASSERT_EQ(rig.Codec().SelectRecordSource(selector, 3), 0u);
+        ASSERT_EQ(rig.Codec().SetConnectionSelect(headphone, 1), 0u);
+        EXPECT_EQ(platform::GetRegistryDword(kDeviceKey, masterName), std::optional<DWORD>(0xA014));
+        EXPECT_EQ(platform::GetRegistryDword(kDeviceKey, u"RecordSelect"), std::optional<DWORD>(3));
+        EXPECT_EQ(platform::GetRegistryDword(kDeviceKey, u"FrontHPSelect"), std::optional<DWORD>(1));
 
-    rig.DestroyCodec();
-    rig.Plug(0, sim::hda::ModelFixture(0));  // a codec fresh from power-up
-    ASSERT_EQ(rig.Start(), 0u);
-    EXPECT_EQ(AmpLeft(rig, 0x1F, true), 19u);
-    EXPECT_EQ(rig.BoardNode(0x18).state[0xF01], 3u);
-    EXPECT_EQ(rig.BoardNode(0x20).state[0xF01], 1u);
+        rig.DestroyCodec();
+        rig.Plug(0, sim::hda::ModelFixture(model));  // a codec fresh from power-up
+        ASSERT_EQ(rig.Start(), 0u);
+        // The other models save the master volume without the prefix they
+        // read it with, so it does not come back at the next start.
+        EXPECT_EQ(AmpLeft(rig, master, true), au10 ? 19u : 0xFFFFu);
+        EXPECT_EQ(rig.BoardNode(selector).state[0xF01], 3u);
+        EXPECT_EQ(rig.BoardNode(headphone).state[0xF01], 1u);
+    }
 }
 
 TEST(HdaModelStartup, StartUpFailsWithoutWhatTheModelNeeds) {
@@ -184,6 +195,91 @@ TEST(HdaModelStartup, AMissingSpdifValueSwitchesTheOutputOffAndIsWrittenBack) {
     EXPECT_EQ(rig.BoardNode(0x14).state[0xF0D] & 1, 0u);
     EXPECT_EQ(platform::GetRegistryDword(kDeviceKey, u"EnableSpdifOut0"), std::optional<DWORD>(0));
     EXPECT_EQ(platform::GetRegistryDword(kDeviceKey, u"CopyToSpdifOut0"), std::optional<DWORD>(0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HdaModelStartup, Model9SetsItsOneStepInputSwitchesOppositeWays) {
+    // Mixers with a mute-capable input amplifier of one step: a switch per input.
+    std::vector<sim::hda::NodeModel> switches;
+    for (BYTE nid : {0x18, 0x19, 0x1A, 0x1B}) {
+        sim::hda::NodeModel node = sim::hda::MakeNode(nid, sim::hda::NodeKind::Mixer, {0x2B, 0x2A});
+        node.parameters[sim::hda::kInputAmpCaps] = 0x80000100;
+        switches.push_back(node);
+    }
+    CodecRig rig;
+    rig.Plug(0, sim::hda::ModelFixture(9, sim::hda::ModelIdentity(9), switches));
+    ASSERT_EQ(rig.Start(), 0u);
+    struct Case {
+        BYTE nid;
+        DWORD input0, input1;
+    };
+    for (const Case& c : {Case{0x18, 0x80, 0x00}, Case{0x19, 0x00, 0x80}, Case{0x1A, 0x00, 0x80}, Case{0x1B, 0x80, 0x00}}) {
+        SCOPED_TRACE(int{c.nid});
+        EXPECT_EQ(AmpLeft(rig, c.nid, false, 0), c.input0);
+        EXPECT_EQ(AmpLeft(rig, c.nid, false, 1), c.input1);
+    }
+}
+
+TEST(HdaModelStartup, Model10PicksItsNodesByDeviceVariant) {
+    struct Case {
+        DWORD vendorDevice;
+        BYTE output, untouched;
+        bool vendorWords;
+    };
+    for (const Case& c : {Case{0x11060446, 0x28, 0x26, false}, Case{0x11060438, 0x26, 0x28, true}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.vendorDevice);
+        CodecRig rig;
+        rig.Plug(0, sim::hda::ModelFixture(10, {c.vendorDevice, 0x00100000},
+                                           {sim::hda::MakeNode(0x26, sim::hda::NodeKind::OutputPin, {0x08}),
+                                            sim::hda::MakeNode(0x28, sim::hda::NodeKind::OutputPin, {0x08})}));
+        ASSERT_EQ(rig.Start(), 0u);
+        EXPECT_EQ(rig.BoardNode(c.output).state[0xF07], 0x40u);
+        EXPECT_EQ(rig.BoardNode(c.untouched).state[0xF07], 0u);
+        Verbs words;
+        for (const auto& [verb, payload] : rig.VerbsTo(1))
+            if (verb >= 0xFE0 && verb <= 0xFEF) words.emplace_back(verb, payload);
+        EXPECT_EQ(words, c.vendorWords ? (Verbs{{0xFE0, 0x04}, {0xFE9, 0x80}, {0xFE2, 0x22}}) : Verbs{});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Model 0's devices drive their amplifier from the S/PDIF input pin 0x26
+// when the board leaves that input unwired.
+TEST(HdaModelStartup, EapdGoesToTheUnwiredSpdifInputPinOnTheOlderDevices) {
+    for (DWORD eapd : {0u, 1u}) {
+        SCOPED_TRACE(eapd);
+        sim::hda::CodecModel model = sim::hda::ModelFixture(0);
+        for (auto& n : model.nodes)
+            if (n.nid == 0x26) n.state[0xF1C] = (n.state[0xF1C] & 0x3FFFFFFF) | 0x40000000;
+        CodecRig rig;
+        platform::SetRegistryDword(kDeviceKey, u"EnableEAPD", eapd);
+        rig.Plug(0, model);
+        ASSERT_EQ(rig.Start(), 0u);
+        EXPECT_EQ(rig.Codec().DroppedSpdifInputCount(), 1u);
+        EXPECT_EQ(rig.BoardNode(0x26).state[0xF07], 0x40u);
+        EXPECT_EQ(rig.BoardNode(0x26).state[0xF0C] & 2, eapd ? 2u : 0u);
+        EXPECT_EQ(rig.BoardNode(0x1F).state[0xF0C], 0x02u);  // the front pin as it came up
+    }
+}
+
+TEST(HdaModelStartup, TheOtherVendorsRoutineSkipsAMonoMixerAndWritesNoValue) {
+    sim::hda::CodecModel model = sim::hda::ModelFixture(12);
+    for (auto& n : model.nodes)
+        if (n.nid == 0x0C) n.parameters[sim::hda::kWidgetCaps] &= ~1u;
+    CodecRig rig;
+    rig.Plug(0, model);
+    platform::ClearRegistryWriteLog();
+    ASSERT_EQ(rig.Start(), 0u);
+    EXPECT_TRUE(rig.BoardNode(0x0C).amps.empty());
+    EXPECT_EQ(AmpLeft(rig, 0x09, false, 0), 0x1Fu);  // ADC0 gain 35, clamped to its 0x1F steps
+    EXPECT_EQ(rig.BoardNode(0x14).state[0xF07], 0x40u);
+    EXPECT_TRUE(platform::RegistryWriteLog().empty());
 }
 
 }  // namespace
