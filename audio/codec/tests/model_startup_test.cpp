@@ -283,3 +283,41 @@ TEST(HdaModelStartup, TheOtherVendorsRoutineSkipsAMonoMixerAndWritesNoValue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HdaModelStartup, VolumeNamesGoToTheAmplifiersTheLoadersRead) {
+    struct Case {
+        const char* what;
+        unsigned model;
+        BYTE unwiredCd;  // a CD pin made an unconnected line-in, so it is dropped
+        BYTE nid;
+        unsigned pair;
+        std::u16string name;
+    };
+    const Case cases[] = {
+        {"model 9 without CD: microphone on the mixer's pair 1", 9, 0x2C, 0x21, 1, u"AU31_MicVolumeL"},
+        {"model 9 without CD: capture microphone on ADC0's pair 0", 9, 0x2C, 0x10, 0, u"AU31_Capture1MicVolumeL"},
+        {"model 0 without CD: microphone on the mixer's pair 2", 0, 0x24, 0x17, 2, u"AU10_MicVolumeL"},
+        {"model 0 without CD: capture microphone on ADC0's pair 2", 0, 0x24, 0x15, 2, u"AU10_Capture1MicVolumeL"},
+        {"model 8: capture stereo under AU30_", 8, 0, 0x10, 5, u"AU30_Capture1StereoVolumeL"},
+        {"model 8: front headphone under AU40_", 8, 0, 0x09, 0, u"AU40_FrontHPVolumeL"},
+        {"model 10: capture stereo under AU40_", 10, 0, 0x10, 5, u"AU40_Capture1StereoVolumeL"},
+        {"model 0: second capture without prefix", 0, 0, 0x27, 0, u"Capture2StereoVolumeL"},
+        {"model 7: second capture without prefix", 7, 0, 0x14, 0, u"Capture2StereoVolumeL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::hda::CodecModel model = sim::hda::ModelFixture(c.model);
+        for (auto& n : model.nodes)
+            if (c.unwiredCd && n.nid == c.unwiredCd) n.state[0xF1C] = 0x40800010;  // no connection, line-in
+        CodecRig rig;
+        rig.Plug(0, model);
+        ASSERT_EQ(rig.Start(), 0u);
+        CHDWidget* widget = rig.Widget(c.nid);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(std::u16string(widget->AmpValueName(c.pair, false)), c.name);
+    }
+}
+
+}  // namespace
