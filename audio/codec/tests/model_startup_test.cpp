@@ -3,6 +3,7 @@
 // is changed later is written back to be found at the next start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -317,6 +318,37 @@ TEST(HdaModelStartup, VolumeNamesGoToTheAmplifiersTheLoadersRead) {
         CHDWidget* widget = rig.Widget(c.nid);
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(std::u16string(widget->AmpValueName(c.pair, false)), c.name);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The selection is applied on the model's own selectors; on models 8 and
+// 10 the model's set-up then selects input 0 on those same nodes, so they
+// end at 0 while the logical selection stays 1.
+TEST(HdaModelStartup, TheNewerModelsSelectTheFrontHeadphoneSourceOnTheirOwnSelectors) {
+    struct Case {
+        unsigned model;
+        std::vector<BYTE> selectors;
+        DWORD finally;
+    };
+    for (const Case& c : {Case{8, {0x35, 0x3D}, 0}, Case{9, {0x34}, 1}, Case{10, {0x35}, 0}, Case{11, {0x18}, 1}}) {
+        SCOPED_TRACE(c.model);
+        std::vector<sim::hda::NodeModel> extra;
+        for (BYTE nid : c.selectors) extra.push_back(sim::hda::MakeNode(nid, sim::hda::NodeKind::Selector, {0x08, 0x09, 0x0B}));
+        CodecRig rig;
+        platform::SetRegistryDword(kDeviceKey, u"FrontHPSelect", 1);
+        rig.Plug(0, sim::hda::ModelFixture(c.model, sim::hda::ModelIdentity(c.model), extra));
+        ASSERT_EQ(rig.Start(), 0u);
+        for (BYTE nid : c.selectors) {
+            const Verbs verbs = rig.VerbsTo(nid);
+            EXPECT_NE(std::find(verbs.begin(), verbs.end(), std::pair<WORD, WORD>{0x701, 1}), verbs.end()) << int{nid};
+            EXPECT_EQ(rig.BoardNode(nid).state[0xF01], c.finally) << int{nid};
+        }
+        EXPECT_EQ(rig.BoardNode(ModelRoleNode(c.model, 4)).state[0xF01], 0u);  // not the headphone pin
+        EXPECT_EQ(rig.Codec().FrontHPSelectState(), 1u);
     }
 }
 
