@@ -1,5 +1,7 @@
 #include "sim/hda/codec_bus.h"
 
+#include <algorithm>
+
 #include "audio/regs/controller_regs.h"
 
 namespace sim::hda {
@@ -10,10 +12,18 @@ constexpr WORD kGetPinControl = 0xF07;
 constexpr WORD kGetConfigDefault = 0xF1C;
 constexpr WORD kSetConfigDefaultByte0 = 0x71C;
 constexpr WORD kSetConfigDefaultByte3 = 0x71F;
+constexpr WORD kGetConnectionList = 0xF02;
+// The digital converter control is one 16-bit state set a byte at a time.
+constexpr WORD kGetDigitalControl = 0xF0D;
+constexpr WORD kSetDigitalControlLow = 0x70D;
+constexpr WORD kSetDigitalControlHigh = 0x70E;
 // The 4-bit converter-format verbs (set 0x2, get 0xA) keep their state
 // under the get verb's id.
 constexpr WORD kSetConverterFormat = 0x2;
 constexpr WORD kGetConverterFormat = 0xA;
+constexpr WORD kSetAmp = 0x3;
+constexpr WORD kGetAmp = 0xB;
+constexpr DWORD kAmpOverride = 1u << 3;
 
 // Verbs whose top nibble is 7 (set) or F (get) carry a 12-bit id and 8-bit
 // payload; the others a 4-bit id and a 16-bit payload.
@@ -53,6 +63,50 @@ DWORD Codec::SetVerb(NodeModel& node, WORD getVerb, DWORD payload) {
     return 0;
 }
 
+// A widget without its amplifier-override bit has the function group's
+// amplifier.
+DWORD Codec::AmpCaps(const NodeModel& node, bool output) {
+    const BYTE parameter = output ? kOutputAmpCaps : kInputAmpCaps;
+    auto caps = node.parameters.find(kWidgetCaps);
+    if (caps != node.parameters.end() && !(caps->second & kAmpOverride)) {
+        for (const NodeModel& group : model_.nodes) {
+            auto type = group.parameters.find(kFunctionGroupType);
+            if (type != group.parameters.end() && (type->second & 0xFF) == kAudioFunctionGroup) {
+                auto found = group.parameters.find(parameter);
+                return found == group.parameters.end() ? 0 : found->second;
+            }
+        }
+        return 0;
+    }
+    auto found = node.parameters.find(parameter);
+    return found == node.parameters.end() ? 0 : found->second;
+}
+
+// Set amplifier: bit 15 output, 14 input, 13 left, 12 right, 11:8 index,
+// 7 mute, 6:0 gain.
+void Codec::SetAmp(NodeModel& node, DWORD payload) {
+    const unsigned index = payload >> 8 & 0xF;
+    BYTE gain = payload & 0x7F;
+    bool mute = payload & 0x80;
+    for (bool output : {true, false}) {
+        if (!(payload & (output ? 0x8000 : 0x4000))) continue;
+        if (model_.strict) {
+            const DWORD caps = AmpCaps(node, output);
+            gain = static_cast<BYTE>(std::min<DWORD>(gain, caps >> 8 & 0x7F));
+            mute = mute && (caps & 0x80000000u);
+        }
+        const BYTE value = static_cast<BYTE>((mute ? 0x80 : 0) | gain);
+        if (payload & 0x2000) node.amps[AmpKey(output, false, index)] = value;
+        if (payload & 0x1000) node.amps[AmpKey(output, true, index)] = value;
+    }
+}
+
+// Get amplifier: bit 15 output (else input), bit 13 left (else right), 3:0 index.
+DWORD Codec::GetAmp(NodeModel& node, DWORD payload) {
+    auto found = node.amps.find(AmpKey(payload & 0x8000, !(payload & 0x2000), payload & 0xF));
+    return found == node.amps.end() ? 0 : found->second;
+}
+
 DWORD Codec::Verb(BYTE nid, DWORD verb) {
     NodeModel* node = Node(nid);
     if (!node) return 0;
@@ -61,6 +115,11 @@ DWORD Codec::Verb(BYTE nid, DWORD verb) {
         const DWORD payload = verb & 0xFFFF;
         if (id == kSetConverterFormat) return SetVerb(*node, kGetConverterFormat, payload);
         if (id == kGetConverterFormat) return node->state[kGetConverterFormat];
+        if (id == kSetAmp) {
+            SetAmp(*node, payload);
+            return 0;
+        }
+        if (id == kGetAmp) return GetAmp(*node, payload);
         return 0;
     }
     const WORD id = static_cast<WORD>(verb >> 8);
@@ -73,6 +132,18 @@ DWORD Codec::Verb(BYTE nid, DWORD verb) {
         const unsigned shift = 8 * (id - kSetConfigDefaultByte0);
         DWORD& config = node->state[kGetConfigDefault];
         config = (config & ~(0xFFu << shift)) | payload << shift;
+        return 0;
+    }
+    if (id == kGetConnectionList) {
+        DWORD entries = 0;
+        for (unsigned i = 0; i < 4 && payload + i < node->connections.size(); ++i)
+            entries |= DWORD{node->connections[payload + i]} << (8 * i);
+        return entries;
+    }
+    if (id == kSetDigitalControlLow || id == kSetDigitalControlHigh) {
+        const unsigned shift = id == kSetDigitalControlLow ? 0 : 8;
+        DWORD& control = node->state[kGetDigitalControl];
+        control = (control & ~(0xFFu << shift)) | payload << shift;
         return 0;
     }
     if ((id >> 8) == 0x7) return SetVerb(*node, static_cast<WORD>(0xF00 | (id & 0xFF)), payload);

@@ -34,6 +34,9 @@ public:
 
 private:
     DWORD SetVerb(NodeModel& node, WORD getVerb, DWORD payload);
+    void SetAmp(NodeModel& node, DWORD payload);
+    DWORD GetAmp(NodeModel& node, DWORD payload);
+    DWORD AmpCaps(const NodeModel& node, bool output);
     CodecModel model_;
 };
 

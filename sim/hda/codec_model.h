@@ -18,7 +18,16 @@ enum Parameter : BYTE {
     kSubordinateNodes = 0x04,  // first node << 16 | count
     kFunctionGroupType = 0x05,
     kWidgetCaps = 0x09,
+    kPcmRates = 0x0A,
+    kStreamFormats = 0x0B,
     kPinCaps = 0x0C,
+    kInputAmpCaps = 0x0D,
+    kConnectionListLength = 0x0E,
+    kPowerStates = 0x0F,
+    kProcessingCaps = 0x10,
+    kGpioCount = 0x11,
+    kOutputAmpCaps = 0x12,
+    kVolumeKnobCaps = 0x13,
 };
 
 // Function group types (parameter 0x05, bits 7:0).
@@ -30,13 +39,26 @@ struct NodeModel {
     // Verb state, by the get verb's 12-bit id (0xF07 pin control, 0xF1C the
     // configuration default, ...); set verbs write into it.
     std::map<WORD, DWORD> state{};
+    // Short-form connection list (F02 answers four entries from an offset);
+    // its length is what parameter 0x0E says.
+    std::vector<BYTE> connections{};
+    // Amplifier gain and mute (bit 7 mute, 6:0 gain) by AmpKey.
+    std::map<WORD, BYTE> amps{};
 };
+
+// Where an amplifier's state is kept: output amplifiers have one gain per
+// channel, input amplifiers one per input index.
+constexpr WORD AmpKey(bool output, bool right, unsigned index) {
+    return static_cast<WORD>((output ? 0x200 : 0) | (right ? 0x100 : 0) | (output ? 0 : index & 0xF));
+}
 
 struct CodecModel {
     std::string name{};
     std::vector<NodeModel> nodes{};
     // Strict: a set verb keeps only what the node can do (pin-control bits
-    // the pin capabilities do not offer are dropped).
+    // the pin capabilities do not offer, and reference voltages it cannot
+    // produce, are dropped; gains above an amplifier's steps are clamped and
+    // the mute bit of an amplifier that cannot mute is dropped).
     bool strict = true;
 };
 
