@@ -137,7 +137,145 @@ TEST_P(Blt3DCopy, OneToOneCopiesTurnAndMirror) {
                 }
 }
 
+struct ScaleCase {
+    const char* name;
+    int srcW, srcH, dstW, dstH;
+    bool olderOnly;
+};
+
+// Reductions, enlargements and odd ratios; the older core's 4x and 2-4x
+// enlargements end their texture coordinates differently.
+constexpr ScaleCase Scales[] = {
+    {"half", 40, 20, 20, 10, false},   {"double", 20, 10, 40, 20, false}, {"odd down", 21, 13, 34, 9, false},
+    {"odd up", 13, 7, 30, 22, false},  {"three times", 10, 6, 30, 18, true}, {"four times", 8, 6, 32, 24, true},
+};
+
+int NextPowerOfTwo(int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
+// A smooth gradient scaled by the engine agrees with pixman's bilinear scale
+// of the same rectangle. The two place their samples up to half a texel
+// apart (the engine's corner texels sit on the rectangle's edges), so the
+// bound is half a texel of the steepest slope (4 levels per texel) plus the
+// filters' rounding; nearest sampling adds another half texel. Every pixel
+// of the destination rectangle is written and none outside.
+TEST_P(Blt3DCopy, ScaledGradientsAgreeWithPixman) {
+    for (const ScaleCase& c : Scales) {
+        if (c.olderOnly && !Older()) continue;
+        for (DWORD filter : Older() ? std::vector<DWORD>{1, 2} : std::vector<DWORD>{2}) {
+            SCOPED_TRACE(std::string(c.name) + " filter " + std::to_string(filter));
+            // The gradient runs on past the picture through the row padding
+            // and the texture's spare rows, where the far samples may land.
+            const Picture src = Source(F8888, c.srcW, c.srcH);
+            const Picture whole{video_, src.offset, src.pitch, F8888, static_cast<int>(src.pitch / 4),
+                                NextPowerOfTwo(c.srcH)};
+            for (int y = 0; y < whole.height; ++y)
+                for (int x = 0; x < whole.width; ++x)
+                    whole.Set(x, y, 0xFF000080u | static_cast<DWORD>(4 * x) << 16 | static_cast<DWORD>(3 * y) << 8);
+            const Picture dst = Target(F8888, c.dstW, c.dstH);
+            const Blt3DRect d{0, 0, c.dstW, c.dstH};
+            ASSERT_EQ(Copy(src, dst, {0, 0, c.srcW, c.srcH}, d, filter, 0), 1u);
+
+            const Argb expected = Bilinear(Read(src, 0, 0, c.srcW, c.srcH), c.dstW, c.dstH,
+                                           static_cast<double>(c.srcW) / c.dstW,
+                                           static_cast<double>(c.srcH) / c.dstH, 0, 0);
+            const Argb drawn = Read(dst, 0, 0, c.dstW, c.dstH);
+            int worst = 0;
+            for (int y = 0; y < c.dstH; ++y)
+                for (int x = 0; x < c.dstW; ++x) {
+                    ASSERT_EQ(drawn.At(x, y) >> 24, 0xFFu) << "pixel " << x << "," << y << " not written";
+                    worst = std::max(worst, Difference(drawn.At(x, y), expected.At(x, y), 0x00FFFFFF));
+                }
+            EXPECT_LE(worst, filter == 1 ? 6 : 4);
+            EXPECT_EQ(StraysOutside(dst, d), 0);
+        }
+    }
+}
+
+class Blt3DOlderCopy : public Blt3DCopy {};
+
+// With nearest sampling (older core, filter 1) a scaled copy invents no
+// colour: each destination pixel is one of the source pixels around the
+// place it maps to. From 2x on, the older core's far coordinates reach half
+// a texel past the rectangle, so the last destination rows and columns show
+// the picture's row and column just beyond it: the picture is one larger.
+TEST_P(Blt3DOlderCopy, NearestScaledPixelsComeFromTheirNeighbourhood) {
+    for (const ScaleCase& c : Scales) {
+        SCOPED_TRACE(c.name);
+        const Picture src = Source(F8888, c.srcW + 1, c.srcH + 1);
+        src.FillRandom(7);
+        const Picture dst = Target(F8888, c.dstW, c.dstH);
+        const Picture picture{video_, src.offset, src.pitch, F8888, c.srcW, c.srcH};
+        ASSERT_EQ(Copy(picture, dst, {0, 0, c.srcW, c.srcH}, {0, 0, c.dstW, c.dstH}, 1, 0), 1u);
+        for (int y = 0; y < c.dstH; ++y)
+            for (int x = 0; x < c.dstW; ++x) {
+                const int sx = (2 * x + 1) * c.srcW / (2 * c.dstW);
+                const int sy = (2 * y + 1) * c.srcH / (2 * c.dstH);
+                bool found = false;
+                for (int dy = -1; dy <= 1 && !found; ++dy)
+                    for (int dx = -1; dx <= 1 && !found; ++dx)
+                        found = dst.Get(x, y) == src.Get(std::clamp(sx + dx, 0, c.srcW),
+                                                         std::clamp(sy + dy, 0, c.srcH));
+                EXPECT_TRUE(found) << "pixel " << x << "," << y;
+            }
+    }
+}
+
+struct Refused {
+    const char* name;
+    DWORD srcFormat, dstFormat;
+    bool older;  // the core that refuses it
+};
+
+constexpr Refused RefusedFormats[] = {
+    {"1555 source on the older core", F1555, F565, true},
+    {"1555 target on the older core", F565, F1555, true},
+    {"8 bpp source on the older core", 3, F565, true},
+    {"565 target from an unknown FOURCC", 0x34325258, F565, true},
+    {"YV12 source on the newer core", FOURCC_YV12, F565, false},
+    {"YVU9 source on the newer core", FOURCC_YVU9, F8888, false},
+    {"8 bpp target on the newer core", F565, 3, false},
+    {"24 bpp source on the newer core", 6, F8888, false},
+};
+
+// An unsupported format returns 0 with the engine untouched: no flush, no
+// block, no pixel.
+TEST_P(Blt3DCopy, UnsupportedFormatsTouchNothing) {
+    sim::engine3d::Engine3D* engine = board_->Engine();
+    ASSERT_NE(engine, nullptr);
+    for (const Refused& r : RefusedFormats) {
+        if (r.older != Older()) continue;
+        SCOPED_TRACE(r.name);
+        const Picture src = Source(F8888, 32, 8);
+        src.FillRandom(3);
+        const Picture dst = Target(F8888, 32, 8);
+        const size_t blocks = engine->Blocks().size();
+        const size_t flushes = engine->Flushes().size();
+        const Picture from{video_, src.offset, src.pitch, r.srcFormat, 32, 8};
+        const Picture to{video_, dst.offset, dst.pitch, r.dstFormat, 32, 8};
+        EXPECT_EQ(Copy(from, to, {0, 0, 32, 8}, {0, 0, 32, 8}, 1, 0), 0u);
+        EXPECT_EQ(engine->Blocks().size(), blocks);
+        EXPECT_EQ(engine->Flushes().size(), flushes);
+        EXPECT_EQ(StraysOutside(dst, {0, 0, 0, 0}), 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Chips, Blt3DCopy, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) {
+                             return std::string(info.param.chip.name) + (info.param.commandBuffer ? "Ring" : "Direct");
+                         });
+
+std::vector<CopyCase> OlderCases() {
+    std::vector<CopyCase> cases;
+    for (const CopyCase& c : Cases())
+        if (OlderCore(c.chip)) cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, Blt3DOlderCopy, ::testing::ValuesIn(OlderCases()),
                          [](const auto& info) {
                              return std::string(info.param.chip.name) + (info.param.commandBuffer ? "Ring" : "Direct");
                          });
