@@ -8,3 +8,6 @@
 extern DWORD RotationSourceOffset;
 
 void StartRotationRefresh();
+// Ends the thread and waits for it; done when the module unloads. Nothing
+// restarts it.
+void StopRotationRefresh();
