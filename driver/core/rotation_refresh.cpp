@@ -33,12 +33,6 @@ DWORD FormatValue(const GPESurf* surface) {
     return static_cast<DWORD>(EGPEFormatToEDDGPEPixelFormat(surface->Format()));
 }
 
-// One display refresh at the fastest of the mode and the two pipes.
-DWORD RefreshPeriod() {
-    const DWORD refresh = std::max({ModeRefresh, PipeGeometries[0].refresh, PipeGeometries[1].refresh});
-    return refresh ? 1000 / refresh : 1000;
-}
-
 void CopyRotated(Tamber* device) {
     GPESurf* primary = device->PrimarySurface();
     GPESurf* shown = device->RotationSurface;
@@ -66,7 +60,7 @@ DWORD RotationRefreshThread(LPVOID) {
             continue;
         }
         CopyRotated(device);
-        if (WaitForSingleObject(StopRefresh, RefreshPeriod()) == WAIT_OBJECT_0) return 0;
+        if (WaitForSingleObject(StopRefresh, RotationRefreshPeriod()) == WAIT_OBJECT_0) return 0;
     }
 }
 
@@ -77,6 +71,11 @@ struct RefreshThreadAtUnload {
 } StopRefreshAtUnload;
 
 }  // namespace
+
+DWORD RotationRefreshPeriod() {
+    const DWORD refresh = std::max({ModeRefresh, PipeGeometries[0].refresh, PipeGeometries[1].refresh});
+    return refresh ? 1000 / refresh : 1000;
+}
 
 void StartRotationRefresh() {
     StopRefresh = CreateEvent(nullptr, TRUE, FALSE, nullptr);
