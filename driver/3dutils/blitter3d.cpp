@@ -1,5 +1,6 @@
 #include "driver/3dutils/blitter3d.h"
 
+#include "driver/3dutils/blt3d.h"
 #include "driver/3dutils/engine3d_setup.h"
 #include "driver/core/hw_globals.h"
 
@@ -19,18 +20,19 @@ struct Lock3DAtUnload {
     }
 } DeleteLock3DAtUnload;
 
-// What each chip's 3D engine gets at start-up. The copy and present slots
-// are filled by the chips' own builds.
+// What each chip's 3D engine gets at start-up. The present slot is filled
+// by the present's own build.
 struct Blitter3DRow {
     DWORD chipId;
     void (*setup)(PUCHAR registers);
     Wait3DRoutine waitOrFlush;
+    Blt3DRoutine blt3D;
 };
 
 constexpr Blitter3DRow Rows[] = {
-    {CHIP_RK10, Init3DEngineRK20, Wait3DIdle}, {CHIP_RK20, Init3DEngineRK20, Wait3DIdle},
-    {CHIP_RK50, Init3DEngineRK50, Wait3DIdle}, {CHIP_RK60, Init3DEngineRK60, Flush3D},
-    {CHIP_RK70, Init3DEngineRK60, Flush3D},    {CHIP_RK80, Init3DEngineRK80, Flush3D},
+    {CHIP_RK10, Init3DEngineRK20, Wait3DIdle, Blt3DRK20}, {CHIP_RK20, Init3DEngineRK20, Wait3DIdle, Blt3DRK20},
+    {CHIP_RK50, Init3DEngineRK50, Wait3DIdle, Blt3DRK50}, {CHIP_RK60, Init3DEngineRK60, Flush3D, Blt3DRK50},
+    {CHIP_RK70, Init3DEngineRK60, Flush3D, Blt3DRK50},    {CHIP_RK80, Init3DEngineRK80, Flush3D, Blt3DRK80},
 };
 
 }  // namespace
@@ -50,6 +52,7 @@ void Init3DBlitter(Blitter3D* blitter) {
         if (row.chipId != ChipId) continue;
         row.setup(MmioBase);
         blitter->waitOrFlush = row.waitOrFlush;
+        blitter->blt3D = row.blt3D;
         return;
     }
 }

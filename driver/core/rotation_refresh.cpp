@@ -3,7 +3,9 @@
 // refresh period, through the 3D blitter. It takes no lock: it polls the
 // engines before each copy, and the 3D blitter serialises it against the
 // other 3D users. It reads its source and target afresh in every cycle, so
-// the display-mode escape can redirect it.
+// the display-mode escape can redirect it. It runs for the driver's life;
+// unloading the module stops it and waits for it, so it never draws with a
+// driver that is gone.
 #include "driver/core/rotation_refresh.h"
 
 #include <algorithm>
@@ -31,12 +33,6 @@ DWORD FormatValue(const GPESurf* surface) {
     return static_cast<DWORD>(EGPEFormatToEDDGPEPixelFormat(surface->Format()));
 }
 
-// One display refresh at the fastest of the mode and the two pipes.
-DWORD RefreshPeriod() {
-    const DWORD refresh = std::max({ModeRefresh, PipeGeometries[0].refresh, PipeGeometries[1].refresh});
-    return refresh ? 1000 / refresh : 1000;
-}
-
 void CopyRotated(Tamber* device) {
     GPESurf* primary = device->PrimarySurface();
     GPESurf* shown = device->RotationSurface;
@@ -51,25 +47,56 @@ void CopyRotated(Tamber* device) {
                    device->Rotation, 0, 0);
 }
 
+// Set at unload; the thread waits on it in place of sleeping a period.
+HANDLE StopRefresh;
+
 DWORD RotationRefreshThread(LPVOID) {
     auto* device = static_cast<Tamber*>(GetGPE());
     for (;;) {
         // Busy engines: yield and look again rather than queue behind them.
         if (EngineBusyBits()) {
+            if (WaitForSingleObject(StopRefresh, 0) == WAIT_OBJECT_0) return 0;
             Sleep(0);
             continue;
         }
         CopyRotated(device);
-        Sleep(RefreshPeriod());
+        if (WaitForSingleObject(StopRefresh, RotationRefreshPeriod()) == WAIT_OBJECT_0) return 0;
     }
 }
 
+HANDLE RefreshThread;
+
+struct RefreshThreadAtUnload {
+    ~RefreshThreadAtUnload() { StopRotationRefresh(); }
+} StopRefreshAtUnload;
+
 }  // namespace
 
+DWORD RotationRefreshPeriod() {
+    const DWORD refresh = std::max({ModeRefresh, PipeGeometries[0].refresh, PipeGeometries[1].refresh});
+    return refresh ? 1000 / refresh : 1000;
+}
+
 void StartRotationRefresh() {
+    StopRefresh = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    if (!StopRefresh) return;
     HANDLE thread = CreateThread(nullptr, 0, RotationRefreshThread, nullptr, 0, nullptr);
-    if (!thread) return;
+    if (!thread) {
+        CloseHandle(StopRefresh);
+        StopRefresh = nullptr;
+        return;
+    }
     CeSetThreadPriority(thread, CeGetThreadPriority(CurrentThreadHandle()));
-    CloseHandle(thread);
+    RefreshThread = thread;
     Sleep(START_DELAY_MS);
+}
+
+void StopRotationRefresh() {
+    if (!RefreshThread) return;
+    SetEvent(StopRefresh);
+    WaitForSingleObject(RefreshThread, INFINITE);
+    CloseHandle(RefreshThread);
+    CloseHandle(StopRefresh);
+    RefreshThread = nullptr;
+    StopRefresh = nullptr;
 }

@@ -7,4 +7,11 @@
 // Video-memory offset of the surface the thread copies from.
 extern DWORD RotationSourceOffset;
 
+// The thread's period in ms: one display refresh at the fastest of the mode
+// and the two pipes (1000 when none has a refresh).
+DWORD RotationRefreshPeriod();
+
 void StartRotationRefresh();
+// Ends the thread and waits for it; done when the module unloads. Nothing
+// restarts it.
+void StopRotationRefresh();

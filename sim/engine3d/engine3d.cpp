@@ -1,6 +1,7 @@
 #include "sim/engine3d/engine3d.h"
 
 #include "driver/3dutils/regs/engine3d_regs.h"
+#include "sim/engine3d/draw.h"
 #include "sim/engine3d/parameter_port.h"
 
 namespace sim::engine3d {
@@ -29,6 +30,31 @@ void Engine3D::Data(DWORD word) {
     } else {
         space.registers[::engine3d::SubRegisterOf(word)] = ::engine3d::ValueOf(word);
     }
+    if (selected_ == 0) DrawIfComplete(word);
+}
+
+void Engine3D::DrawIfComplete(DWORD word) {
+    const std::vector<DWORD>& entries = spaces_[0].entries;
+    const VideoMemorySpan memory{board_.VideoMemory(), board_.Memory().VideoSize()};
+    constexpr size_t OLDER_TRIANGLE_WORDS = 15;
+    if (hardware_.olderCore) {
+        if (word != ::engine3d::OLDER_TRIANGLE_END || cursor_ < OLDER_TRIANGLE_WORDS + 1) return;
+        DrawOlder(spaces_, entries.data() + cursor_ - 1 - OLDER_TRIANGLE_WORDS, memory);
+    } else {
+        auto format = spaces_.find(0x00040000);
+        if (format == spaces_.end()) return;
+        auto perVertexWord = format->second.registers.find(0);
+        if (perVertexWord == format->second.registers.end()) return;
+        const size_t perVertex = perVertexWord->second & 0xFF;
+        if (perVertex < 4 || cursor_ != 3 * perVertex) return;
+        DrawNewer(spaces_, entries.data(), perVertex, hardware_.positionBias, memory);
+    }
+    ++draws_;
+}
+
+unsigned Engine3D::Draws() const {
+    std::lock_guard guard(board_.Lock());
+    return draws_;
 }
 
 std::map<DWORD, ParameterSpace> Engine3D::Spaces() const {

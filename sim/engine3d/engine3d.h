@@ -6,6 +6,10 @@
 // Decoding: in most spaces a data word sets sub-register bits 24-31 to its
 // bits 0-23; space 0 and the spaces whose bits 16-23 are 3 take plain
 // entries, the first word after each selection at entry 0.
+//
+// Drawing: the newer core draws once space 0 holds three vertices (the
+// floats per vertex are the low byte of register 0 of space 0x00040000); the
+// older core draws at the word that ends its triangle. See sampling.h.
 #pragma once
 
 #include <map>
@@ -40,6 +44,8 @@ public:
     std::vector<SpaceBlock> Blocks() const;
     std::vector<DWORD> Flushes() const;  // values written to 0x6C, in order
     DWORD SelectedSpace() const;
+    // Triangles drawn so far.
+    unsigned Draws() const;
     // Shows the engine busy for the next `reads` reads of the status register.
     void HoldBusy(unsigned reads);
     const Engine3DHardware& Hardware() const { return hardware_; }
@@ -47,6 +53,7 @@ public:
 private:
     void Select(DWORD space);
     void Data(DWORD word);
+    void DrawIfComplete(DWORD word);
 
     Board& board_;
     Engine3DHardware hardware_;
@@ -55,6 +62,7 @@ private:
     std::map<DWORD, ParameterSpace> spaces_;
     std::vector<SpaceBlock> blocks_;
     std::vector<DWORD> flushes_;
+    unsigned draws_ = 0;
 };
 
 }  // namespace sim::engine3d

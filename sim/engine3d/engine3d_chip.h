@@ -12,6 +12,7 @@ struct Engine3DHardware {
     bool present;    // RK30 and RK40 have no 3D engine the driver uses
     bool olderCore;  // RK10, RK20: the data port takes any address 0x440-0x6FC
     DWORD busyBit;   // its bit in engine status 0x400
+    float positionBias;  // RK80 takes vertex positions offset by 786432.0
 };
 
 inline Engine3DHardware Engine3DHardwareOf(const ChipRow& chip) {
@@ -20,6 +21,7 @@ inline Engine3DHardware Engine3DHardwareOf(const ChipRow& chip) {
     hw.olderCore = name == "RK10" || name == "RK20";
     hw.present = hw.olderCore || name == "RK50" || name == "RK60" || name == "RK70" || name == "RK80";
     hw.busyBit = hw.olderCore ? 0x80 : 0x10;
+    hw.positionBias = name == "RK80" ? 786432.0f : 0.0f;
     return hw;
 }
 

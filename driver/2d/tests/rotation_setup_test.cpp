@@ -15,6 +15,8 @@
 #include "driver/3dutils/blitter3d.h"
 #include "driver/core/hw_globals.h"
 #include "driver/core/register_access.h"
+#include "driver/core/rotation_refresh.h"
+#include "driver/display/pipe_geometry.h"
 
 namespace {
 
@@ -134,6 +136,27 @@ TEST(RotationRefresh, SoftwareRotationAt16BppCopiesThroughThe3DBlitter) {
     EXPECT_EQ(call.dstPitch, static_cast<DWORD>(device.RotationSurface->Stride()));
     EXPECT_EQ(call.srcWidth, static_cast<DWORD>(device.PrimarySurface()->Width()));
     EXPECT_EQ(call.srcHeight, static_cast<DWORD>(device.PrimarySurface()->Height()));
+}
+
+// Two device objects never rotate, so there is nothing to refresh.
+TEST(RotationRefresh, TwoDeviceObjectsStartNoThread) {
+    platform::SetRegistryDword(kDriverKey, u"PipeMode", 4);
+    BltBoard board({.chip = RK50, .mode = Mode640x480x16, .rotation = 2, .monitors = 2});
+    ASSERT_TRUE(board.Ready());
+    EXPECT_EQ(board.Device().Rotation, 0u);
+    Blitter3DInstance->blt3D = RecordBlt3D;
+    EXPECT_FALSE(WaitForCall(std::chrono::milliseconds(300)));
+}
+
+// One refresh of the fastest pipe: 60 and 75 Hz give 13 ms; no refresh
+// known at all gives a second rather than a division by zero.
+TEST(RotationRefresh, PeriodFollowsTheFastestPipe) {
+    ModeRefresh = 60;
+    PipeGeometries[0].refresh = 60;
+    PipeGeometries[1].refresh = 75;
+    EXPECT_EQ(RotationRefreshPeriod(), 13u);
+    ModeRefresh = PipeGeometries[0].refresh = PipeGeometries[1].refresh = 0;
+    EXPECT_EQ(RotationRefreshPeriod(), 1000u);
 }
 
 TEST(RotationRefresh, SoftwareRotationAt8BppStartsNoThread) {

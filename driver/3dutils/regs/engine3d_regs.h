@@ -52,4 +52,29 @@ constexpr uint32_t PAD = 0xCC000000;
 constexpr uint32_t PAD_TAG = 0xCC000000;  // any word whose high 16 bits are 0xCC00
 constexpr uint32_t TAG_MASK = 0xFFFF0000;
 
+// Texture and destination format codes of the newer core (texture space
+// 0x30, destination 0x52) and the older core's texture codes (0x7B).
+constexpr uint32_t FORMAT_565 = 0x890000;
+constexpr uint32_t FORMAT_555 = 0x880000;
+constexpr uint32_t FORMAT_8888 = 0x990000;
+constexpr uint32_t FORMAT_YUY2 = 0x300001;        // newer core
+constexpr uint32_t OLDER_FORMAT_YUY2 = 0x300000;  // older core
+constexpr uint32_t OLDER_FORMAT_420 = 0x340000;   // older core, planar 4:2:0
+// The older core's destination codes (register 0x42, bits 16-19).
+constexpr uint32_t OLDER_DST_555 = 0x00000;
+constexpr uint32_t OLDER_DST_565 = 0x10000;
+constexpr uint32_t OLDER_DST_8880 = 0x80000;
+constexpr uint32_t OLDER_DST_8888 = 0x90000;
+constexpr uint32_t OLDER_DST_VIDEO = 0xA0000;  // the video present's 32-bit target
+
+// Filtering bits of the sampler words (newer space 0x20020000 register 0x31,
+// older texture register 0x78): all set for a filtered (bilinear) fetch.
+constexpr uint32_t SAMPLER_FILTERED = 0x2490;
+
+// Older core primitives: space 0 opens with these two words and ends the
+// triangle's fifteen floats (x, y, 1, u, v per vertex) with the last.
+constexpr uint32_t OLDER_PRIMITIVE_SETUP = 0xEC00699C;
+constexpr uint32_t OLDER_TRIANGLE_BEGIN = 0xEE02105C;
+constexpr uint32_t OLDER_TRIANGLE_END = 0xEE121378;
+
 }  // namespace engine3d
