@@ -199,7 +199,7 @@ std::optional<NativeTiming> DmtOf(DWORD width, DWORD height) {
     return std::nullopt;
 }
 
-// The Part's table: width, height, dual channel.
+// The panel table as documented: width, height, dual channel.
 struct PanelSpec {
     DWORD width, height;
     bool dual;
