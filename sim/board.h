@@ -158,6 +158,13 @@ public:
             if (auto* found = dynamic_cast<T*>(model.get())) return found;
         return nullptr;
     }
+    template <class T>
+    std::vector<T*> FindAll() {
+        std::vector<T*> found;
+        for (auto& model : models_)
+            if (auto* m = dynamic_cast<T*>(model.get())) found.push_back(m);
+        return found;
+    }
 
     // platform::Hardware
     bool PciConfigRead(DWORD bus, DWORD device, DWORD function, DWORD offset, unsigned width,

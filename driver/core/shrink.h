@@ -42,6 +42,10 @@ extern DWORD ShrinkDevices;
 // 1 when UseShrink is set, the driver key opens and its Shrink_Device value
 // (read at each call, 0 when missing) is 0 or shares a bit with the mask.
 DWORD GetShrinkDevice(DWORD mask);
+// Sets shrink up for the output whose pipe's record the output has filled in
+// (Pipe, OutputSize): allocates the shrink surface and starts the refresh.
+// 1 on success, 0 when the surface cannot be allocated.
+DWORD AllocShrinkSurface(DWORD mask);
 // Stops the shrink refresh of the pipe driving the mask's output.
 void DisableShrink(DWORD mask);
 // Places the two pipes' views on a VirtualScreen desktop of double width or

@@ -1,8 +1,9 @@
-// Placeholder until shrink output is built. No output ever sets its shrink up
-// (nothing allocates a shrink surface or starts a refresh thread), so
-// DisableShrink only drops the mask from ShrinkDevices: there is no thread to
-// stop, no surface to free and no start offset to restore. GetShrinkDevice
-// and AdjustVirtualScreenOffset are complete.
+// Placeholder until shrink output is built. No output ever sets its shrink up:
+// AllocShrinkSurface allocates no shrink surface, starts no refresh thread and
+// answers 0 as for a surface that cannot be had, so DisableShrink only drops
+// the mask from ShrinkDevices: there is no thread to stop, no surface to free
+// and no start offset to restore. GetShrinkDevice and
+// AdjustVirtualScreenOffset are complete.
 #include "driver/core/shrink.h"
 
 #include "driver/core/driver_config.h"
@@ -24,6 +25,10 @@ DWORD GetShrinkDevice(DWORD mask) {
         devices = 0;
     RegCloseKey(key);
     return (devices == 0 || (devices & mask)) ? 1 : 0;
+}
+
+DWORD AllocShrinkSurface(DWORD /*mask*/) {
+    return 0;
 }
 
 void DisableShrink(DWORD mask) {

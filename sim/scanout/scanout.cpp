@@ -8,6 +8,7 @@
 #include "driver/core/regs/output_regs.h"
 #include "driver/core/regs/vga_ports.h"
 #include "sim/display/display_decode.h"
+#include "sim/outputs/dvi_monitor.h"
 #include "sim/outputs/output_routing.h"
 
 namespace sim::scanout {
@@ -158,6 +159,8 @@ std::vector<OutputPicture> Scanout::LitOutputs() const {
     if (!routing) return lit;
     const outputs::RoutingState state = routing->State();
     if (state.dac.Lit()) lit.push_back({"CRT", Pipe(state.dac.pipe)});
+    for (const outputs::DviMonitor* monitor : board_.FindAll<outputs::DviMonitor>())
+        if (const auto received = monitor->Received()) lit.push_back({"DVI", Pipe(received->pipe)});
     return lit;
 }
 

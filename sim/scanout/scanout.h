@@ -65,7 +65,7 @@ struct PipePicture {
 
 // A lit output and the picture its pipe feeds it.
 struct OutputPicture {
-    const char* output;  // "CRT": the chipset DAC
+    const char* output;  // "CRT": the chipset DAC; "DVI": a DVI monitor
     PipePicture picture;
 };
 
@@ -77,9 +77,10 @@ public:
     PipePicture Pipe(unsigned pipe) const;
     // One frame of every lit output, as the routing registers connect them
     // (sim/outputs/output_routing.h). The chipset DAC is lit while it is on
-    // and its pipe runs. A powered pad group only shows that a digital port
-    // could carry a picture: the transmitters and encoders behind the pads
-    // are not listed until their models tell when they are on.
+    // and its pipe runs; a DVI monitor while it receives a picture
+    // (sim/outputs/dvi_monitor.h). A powered pad group alone only shows that a
+    // digital port could carry a picture: the other transmitters and encoders
+    // behind the pads are not listed until their models tell when they are on.
     std::vector<OutputPicture> LitOutputs() const;
 
 private:

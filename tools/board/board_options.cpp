@@ -1,9 +1,11 @@
 #include "tools/board/board_options.h"
 
 #include <cstdlib>
+#include <iterator>
+#include <set>
 
 const char BoardUsage[] =
-    "usage: board [--chip RK10..RK80] [--memory MB] [--monitors 1|2] [--monitor crt=FILE.bin|none]\n"
+    "usage: board [--chip RK10..RK80] [--memory MB] [--monitors 1|2] [--monitor KIND=VALUE]...\n"
     "             [--mode WxHxBPP] [--reg FILE.reg]... [--out DIR] [--help]\n"
     "\n"
     "Boots a simulated board with the chosen display chip and an analog monitor on\n"
@@ -16,8 +18,16 @@ const char BoardUsage[] =
     "  --chip NAME     display chip (default RK80)\n"
     "  --memory MB     video memory behind the frame-buffer BAR (default 32)\n"
     "  --monitors N    monitors the graphics subsystem announces (default 1)\n"
-    "  --monitor M     the analog monitor: crt=FILE.bin (its EDID), or none;\n"
-    "                  default a built-in 1024x768 monitor \"BOARD CRT\"\n"
+    "  --monitor M     a monitor on one output, once per output:\n"
+    "                  crt=FILE.bin  the analog monitor with that EDID\n"
+    "                  crt=none      no analog monitor (also plain none);\n"
+    "                                default a built-in 1024x768 \"BOARD CRT\"\n"
+    "                  dvi=FILE.bin  a digital monitor with that EDID, behind\n"
+    "                                the integrated TMDS encoder (RK20, RK30)\n"
+    "                                or a TMDS transmitter on I2C port 0x31;\n"
+    "                                dvi=none (the default) none\n"
+    "                  The outputs given a monitor become \"DisplayDevice\"\n"
+    "                  unless a --reg fragment sets it.\n"
     "  --mode WxHxBPP  start mode, e.g. 1024x768x16 (60 Hz); default: the\n"
     "                  driver's own choice\n"
     "  --reg FILE      a registry fragment (.reg text) loaded before the start;\n"
@@ -53,15 +63,45 @@ bool ParseMode(const std::string& text, ModeChoice* mode) {
     return true;
 }
 
-bool ParseMonitor(const std::string& text, MonitorChoice* monitor) {
-    if (text == "none") {
-        monitor->kind = MonitorChoice::None;
-        return true;
-    }
-    if (text.rfind("crt=", 0) != 0 || text.size() == 4) return false;
-    monitor->kind = MonitorChoice::File;
-    monitor->edidFile = text.substr(4);
+bool ParseCrtMonitor(const std::string& value, BoardOptions* options) {
+    if (value.empty()) return false;
+    options->crt.kind = value == "none" ? MonitorChoice::None : MonitorChoice::File;
+    options->crt.edidFile = value == "none" ? "" : value;
     return true;
+}
+
+bool ParseDviMonitor(const std::string& value, BoardOptions* options) {
+    if (value.empty()) return false;
+    options->dvi.kind = value == "none" ? MonitorChoice::None : MonitorChoice::File;
+    options->dvi.edidFile = value == "none" ? "" : value;
+    return true;
+}
+
+// All forms a --monitor value may take, for the error message.
+std::string MonitorForms() {
+    std::string forms;
+    for (size_t i = 0; i < MonitorKindCount; ++i) forms += std::string(i ? ", " : "") + MonitorKinds[i].form;
+    return forms + " or none";
+}
+
+// KIND=VALUE through the kind's row; a kind given before is refused.
+bool ParseMonitor(const std::string& text, BoardOptions* options, std::set<std::string>* given,
+                  std::string* error) {
+    const std::string choice = text == "none" ? "crt=none" : text;
+    const size_t equals = choice.find('=');
+    const std::string kind = choice.substr(0, equals);
+    for (size_t i = 0; equals != std::string::npos && i < MonitorKindCount; ++i) {
+        const MonitorKind& row = MonitorKinds[i];
+        if (kind != row.name) continue;
+        if (!given->insert(kind).second) {
+            *error = "--monitor " + kind + " is given twice; one monitor per output";
+            return false;
+        }
+        if (row.parse(choice.substr(equals + 1), options)) return true;
+        break;
+    }
+    *error = "--monitor takes " + MonitorForms();
+    return false;
 }
 
 bool TakesValue(const std::string& arg) {
@@ -72,8 +112,15 @@ bool TakesValue(const std::string& arg) {
 
 }  // namespace
 
+const MonitorKind MonitorKinds[] = {
+    {"crt", "crt=FILE.bin|none", ParseCrtMonitor},
+    {"dvi", "dvi=FILE.bin|none", ParseDviMonitor},
+};
+const size_t MonitorKindCount = std::size(MonitorKinds);
+
 std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& args, std::string* error) {
     BoardOptions options;
+    std::set<std::string> monitorsGiven;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -96,10 +143,7 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
         } else if (arg == "--out") {
             options.outDir = value;
         } else if (arg == "--monitor") {
-            if (!ParseMonitor(value, &options.crt)) {
-                *error = "--monitor takes crt=FILE.bin or none";
-                return std::nullopt;
-            }
+            if (!ParseMonitor(value, &options, &monitorsGiven, error)) return std::nullopt;
         } else if (arg == "--mode") {
             ModeChoice mode;
             if (!ParseMode(value, &mode)) {

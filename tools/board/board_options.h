@@ -7,12 +7,25 @@
 
 #include "platform/types.h"
 
-// The monitor on the chipset DAC's DDC lines.
+// The monitor of one output: the built-in one (the CRT only), one with the
+// EDID of a file, or none.
 struct MonitorChoice {
     enum Kind { BuiltIn, File, None };
     Kind kind = BuiltIn;
     std::string edidFile;  // for File
 };
+
+struct BoardOptions;
+
+// What --monitor KIND=VALUE can attach: one row per kind of output. A kind may
+// be given once; a row's parse takes the text after '=' into the options.
+struct MonitorKind {
+    const char* name;  // before '='
+    const char* form;  // as the usage and the error name it, e.g. "crt=FILE.bin|none"
+    bool (*parse)(const std::string& value, BoardOptions* options);
+};
+extern const MonitorKind MonitorKinds[];
+extern const size_t MonitorKindCount;
 
 // A mode asked for as width x height x bits per pixel.
 struct ModeChoice {
@@ -26,7 +39,8 @@ struct BoardOptions {
     DWORD videoMemoryMb = 32;
     DWORD monitors = 1;
     std::vector<std::string> regFiles;  // loaded in order, before anything starts
-    MonitorChoice crt;
+    MonitorChoice crt;                  // --monitor crt=...
+    MonitorChoice dvi{MonitorChoice::None, ""};  // --monitor dvi=...
     std::optional<ModeChoice> mode;     // none: the driver's own start mode
     std::string outDir = "shots";
     bool help = false;

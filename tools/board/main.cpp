@@ -34,6 +34,9 @@ bool PrepareRegistry(const BoardOptions& options) {
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, DriverKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
         ERROR_SUCCESS)
         RegCloseKey(key);
+    // The outputs with a monitor are the ones the board maker switches on.
+    if (!platform::GetRegistryDword(DriverKey, u"DisplayDevice"))
+        platform::SetRegistryDword(DriverKey, u"DisplayDevice", OutputsWithMonitors(options));
     if (!options.mode) return true;
     const ModeChoice& mode = *options.mode;
     const std::optional<DWORD> row = StartModeRow(mode);
@@ -97,7 +100,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     board->Install();
-    if (!AttachCrtMonitor(*board, options->crt, &error)) {
+    if (!AttachCrtMonitor(*board, options->crt, &error) || !AttachDviMonitor(*board, options->dvi, &error)) {
         std::fprintf(stderr, "board: %s\n", error.c_str());
         return 1;
     }

@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "sim/outputs/crt_monitor.h"
+#include "sim/outputs/dvi_monitor.h"
 #include "sim/outputs/output_routing.h"
 #include "sim/scanout/scanout.h"
 #include "tools/board/driver_key.h"
@@ -81,9 +82,25 @@ bool ReportCrt(std::FILE* out, sim::Board& board, const std::string& outDir) {
     return WritePicture(out, board.Find<sim::scanout::Scanout>()->Pipe(received->pipe), outDir, "crt1");
 }
 
+// The board's DVI connector, when a monitor is plugged into it: instance 1 of
+// the DVI outputs; lit while the monitor receives a picture.
+bool ReportDvi(std::FILE* out, sim::Board& board, const std::string& outDir) {
+    const sim::outputs::DviMonitor* monitor = board.Find<sim::outputs::DviMonitor>();
+    if (!monitor) return true;
+    const std::optional<sim::outputs::ReceivedPicture> received = monitor->Received();
+    std::string line = "dvi1: DVI 1, " + MonitorName(u"MonitorNameDvi") + ", ";
+    if (!received) line += "not lit, dark";
+    else line += Format("lit on %s, receives ", PipeName(received->pipe)) + Modeline(received->timing, received->pixelClockHz);
+    std::fprintf(out, "%s\n", line.c_str());
+    if (!received) return true;
+    return WritePicture(out, board.Find<sim::scanout::Scanout>()->Pipe(received->pipe), outDir, "dvi1");
+}
+
 }  // namespace
 
 bool ReportOutputs(std::FILE* out, sim::Board& board, const std::string& outDir) {
     std::fprintf(out, "outputs:\n");
-    return ReportCrt(out, board, outDir);
+    const bool crt = ReportCrt(out, board, outDir);
+    const bool dvi = ReportDvi(out, board, outDir);
+    return crt && dvi;
 }

@@ -11,6 +11,6 @@
 // in the registry, whether it is lit and from which pipe, and what its monitor
 // receives, decoded from the chip's registers, as the Xorg modeline
 // `edid-decode -X` would print for it. The picture a monitor receives goes to
-// <outDir>/<output>.png, e.g. crt1.png. False when a picture could not be
-// written.
+// <outDir>/<output>.png, e.g. crt1.png or dvi1.png. False when a picture could
+// not be written.
 bool ReportOutputs(std::FILE* out, sim::Board& board, const std::string& outDir);

@@ -17,6 +17,8 @@ struct AcceptedCase {
     std::string edidFile;
     DWORD width, height, bpp;  // 0: no mode asked for
     std::string outDir;
+    MonitorChoice::Kind dvi = MonitorChoice::None;
+    std::string dviFile = "";
 };
 void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
 
@@ -27,8 +29,10 @@ const AcceptedCase AcceptedCases[] = {
     {"Mode", {"--mode", "1024x768x16", "--out", "x/"}, MonitorChoice::BuiltIn, "", 1024, 768, 16, "x/"},
     // Decimal even with leading zeros: "0640" is not octal.
     {"ModeLeadingZeros", {"--mode", "0640x0480x08"}, MonitorChoice::BuiltIn, "", 640, 480, 8, "shots"},
-    {"LastMonitorWins", {"--monitor", "none", "--monitor", "crt=b.bin"}, MonitorChoice::File, "b.bin", 0, 0, 0,
-     "shots"},
+    {"CrtNone", {"--monitor", "crt=none"}, MonitorChoice::None, "", 0, 0, 0, "shots"},
+    {"DviBesideNoCrt", {"--monitor", "none", "--monitor", "dvi=edid/d-1.bin"}, MonitorChoice::None, "", 0, 0, 0,
+     "shots", MonitorChoice::File, "edid/d-1.bin"},
+    {"DviNone", {"--monitor", "dvi=none"}, MonitorChoice::BuiltIn, "", 0, 0, 0, "shots"},
 };
 
 class AcceptedOptions : public ::testing::TestWithParam<AcceptedCase> {};
@@ -41,6 +45,8 @@ TEST_P(AcceptedOptions, GiveTheMonitorModeAndFolder) {
     EXPECT_EQ(options->crt.kind, c.monitor);
     EXPECT_EQ(options->crt.edidFile, c.edidFile);
     EXPECT_EQ(options->outDir, c.outDir);
+    EXPECT_EQ(options->dvi.kind, c.dvi);
+    EXPECT_EQ(options->dvi.edidFile, c.dviFile);
     ASSERT_EQ(options->mode.has_value(), c.width != 0);
     if (c.width) {
         EXPECT_EQ(options->mode->width, c.width);
@@ -68,6 +74,12 @@ const RefusedCase RefusedCases[] = {
     {"ModeHugeNumber", {"--mode", "99999999999x768x16"}, "--mode takes"},
     {"MonitorWithoutFile", {"--monitor", "crt="}, "--monitor takes"},
     {"MonitorOtherKind", {"--monitor", "lcd=a.bin"}, "--monitor takes"},
+    {"MonitorWithoutKind", {"--monitor", "=a.bin"}, "--monitor takes"},
+    // One monitor per output: a second one for the same output is refused,
+    // the plain "none" being the CRT's.
+    {"SameOutputTwice", {"--monitor", "none", "--monitor", "crt=b.bin"}, "--monitor crt is given twice"},
+    {"DviWithoutFile", {"--monitor", "dvi="}, "--monitor takes"},
+    {"DviTwice", {"--monitor", "dvi=a.bin", "--monitor", "dvi=none"}, "--monitor dvi is given twice"},
     {"MissingValue", {"--out"}, "--out needs a value"},
 };
 
