@@ -91,7 +91,7 @@ TEST_P(DpAux, NativeReadGivesWhatTheDpcdHolds) {
 // The read window holds a whole message; the caller gets only the bytes it
 // asked for, and a buffer of that size suffices.
 TEST_P(DpAux, ReadCopiesOnlyTheCountIntoTheBuffer) {
-    FillReadWindow(STALE);
+    FillReadWindow(0x5C);
     std::array<BYTE, 16> guarded;
     guarded.fill(STALE);
 
