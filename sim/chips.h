@@ -19,6 +19,8 @@ struct ChipRow {
     bool decodeWindow;
     // Video memory in MB for each value of strap bits 12-14.
     std::array<DWORD, 8> strapSizeMb;
+    // Two integrated DisplayPort transmitters with their AUX channels.
+    bool displayPorts = false;
 };
 
 const std::array<ChipRow, 8>& ChipTable();

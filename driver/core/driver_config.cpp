@@ -155,6 +155,10 @@ void ReadDriverRegistry() {
     ProbeChipStraps();
     KernelQueryValue = QueryKernelValue();
     Dorva_WC_Disable = 0;
+    // The DisplayPort limits come from no value of the key, so a missing key
+    // must not leave them 0: a port of zero lanes cannot be set up.
+    DpMaxLinkRate = 2;
+    DpMaxLaneCount = 4;
 
     HKEY key = nullptr;
     if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, DriverRegistryKey, 0, 0, &key) != ERROR_SUCCESS) return;
@@ -163,8 +167,6 @@ void ReadDriverRegistry() {
         if (v.afterRead) v.afterRead();
     }
     FlashVideoHWAccelerated = 0;
-    DpMaxLinkRate = 2;
-    DpMaxLaneCount = 4;
     RegCloseKey(key);
 }
 

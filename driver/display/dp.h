@@ -1,5 +1,10 @@
 // The DisplayPort output: the integrated transmitters Dp1 (kind 5, record 0,
-// bit 0x20) and Dp2 (kind 6, record 1, bit 0x2000) of chips with ChipCaps 0x400.
+// bit 0x20) and Dp2 (kind 6, record 1, bit 0x2000) of chips with ChipCaps
+// 0x400, their AUX channels, sink detection and native sizes.
+//
+// No lock of its own: every caller runs under the display-engine lock
+// (output_manager.h), and the AUX channel has no state between calls: each
+// operation leaves it idle.
 #pragma once
 
 #include "driver/display/monitor_info.h"
@@ -16,33 +21,75 @@ struct DpDeviceInfo {
     DWORD nativeCode;  // ResolutionCode nearest to the sink's native size; 0 until known
     DWORD nativeWidth;
     DWORD nativeHeight;
-    DWORD SinkPresent;
+    DWORD SinkPresent;  // hot-plug shows a sink and its DPCD answered
     DWORD PortPowerMask;
     DWORD PortSourceMask;
     MonitorInfo monitor;
-    DWORD LinkRate;
+    DWORD LinkRate;  // 2: 2.7 Gb/s per lane, 1: 1.62 Gb/s
     DWORD LaneCount;
-    DWORD transferUnit;
+    DWORD transferUnit;  // 0 until the stream is programmed
     DWORD LinkTrained;
 };
 
 extern DpDeviceInfo DpDevices[MAX_OUTPUT_INSTANCES];
 extern DWORD DpDeviceCount;
 
+// The Dp1 and Dp2 records with the driver-wide link limits, each port's PHY
+// started; nothing on chips without ChipCaps 0x400.
 void InitDp();
-// Hot-plug and DPCD of every record: SinkPresent and ConnectedDevices.
+// Hot-plug and receiver capabilities of every record: SinkPresent, the
+// ConnectedDevices bit and, for a sink found, its MMIO 0x1280 watch bit.
 void DetectDp();
+// Native size and code of every present sink: EDID 2.0's native size read at
+// 0xA2, overridden by the largest width and height an EDID 1.x lists.
+void GetDpNativeSizes();
+// The PHY start-up sequence of the port of kind 5 or 6 for link rate 2
+// (2.7 Gb/s) or any other (1.62 Gb/s).
+void DpPhyInit(BYTE kind, DWORD rate);
+
 void SetDpInfo();
 void SetDpMode(DWORD mask);
 void EnableDp(DWORD mask);
 void DisableDp(DWORD mask);
 void SaveDpMonitorName(DWORD mask);
+// The first DP record whose bit is in the mask, or -1. Every operation that
+// takes a mask does nothing for a mask without a DP record.
 int DpIndexOfMask(DWORD mask);
 // Whether the sink reports the link of the bit trained.
 bool DpLinkIsTrained(DWORD mask);
-// The EDID twins over the AUX channel of record `index`: the six signature
-// bytes (each stored only when its read succeeds) and the image.
-void DpReadEdidSignature(DWORD index, BYTE signature[6]);
-DWORD DpReadEdid(DWORD index, const MonitorInfo* info, BYTE* buffer, DWORD bufferSize);
 // The first ModeTimingTable row with that code; 0 when none.
 int FindResolutionRow(DWORD code);
+
+// n byte writes to I/O port 0xED, about n microseconds: every wait of the
+// DisplayPort code.
+void DpDelay(DWORD n);
+
+// The AUX channel of the port of kind 5 or 6. The reads and writes take at
+// most AUX_MAX_BYTES and a buffer of at least count bytes, and return 1 when
+// the transaction completed; a count above 16, a null buffer or another kind
+// returns 0 without touching a register.
+constexpr DWORD AUX_MAX_BYTES = 16;
+constexpr int AUX_MAX_ATTEMPTS = 5;
+// Runs the loaded command: tried again after an error or a defer, at most
+// AUX_MAX_ATTEMPTS times in all.
+void DpAuxTransaction(BYTE kind);
+// 1 when the last transaction completed.
+DWORD DpAuxResult(BYTE kind);
+// Native read of count DPCD bytes at a 20-bit address into buffer[0..count);
+// a failed read leaves those bytes 0.
+DWORD DpAuxReadDpcd(DWORD address, DWORD count, BYTE* buffer, BYTE kind);
+// Native write of count bytes; the rest of the data window is sent as 0.
+DWORD DpAuxWriteDpcd(DWORD address, DWORD count, const BYTE* buffer, BYTE kind);
+// I2C-over-AUX read of count bytes at offset of the device at the 8-bit I2C
+// address (0xA0 EDID, 0xA2 EDID 2.0); a failed read leaves the bytes 0.
+DWORD DpAuxReadI2C(BYTE i2cAddress, BYTE offset, DWORD count, BYTE* buffer, BYTE kind);
+// Zeroes both data windows of the port.
+void DpAuxClearData(BYTE kind);
+// Clears the control bits: the channel is left idle.
+void DpAuxIdle(BYTE kind);
+
+// The EDID twins over the AUX channel of record `index`: the six signature
+// bytes, each stored only when its read succeeds (1 when the byte-126 read
+// did), and the image, a byte per read.
+DWORD DpReadEdidSignature(DWORD index, BYTE signature[6]);
+DWORD DpReadEdid(DWORD index, const MonitorInfo* info, BYTE* buffer, DWORD bufferSize);

@@ -66,14 +66,15 @@ TEST(DriverConfig, ValuesOfTheKeyReachTheirGlobals) {
     EXPECT_EQ(ModeRefresh, 60u);
 }
 
-TEST(DriverConfig, MissingKeyLeavesEverythingZero) {
+TEST(DriverConfig, MissingKeyLeavesItsValuesZeroButNotTheDisplayPortLimits) {
     StartedBoard started(BoardFor(CHIP_RK50));
     ASSERT_NE(started.Start(), nullptr);
     EXPECT_FALSE(platform::RegistryKeyExists(Key));
     EXPECT_EQ(DisplayModeNum, 0u);
     EXPECT_EQ(PipeMode, 0u);
-    EXPECT_EQ(DpMaxLinkRate, 0u);
-    EXPECT_EQ(DpMaxLaneCount, 0u);
+    // No value of the key sets these; left 0, a DisplayPort would have no lanes.
+    EXPECT_EQ(DpMaxLinkRate, 2u);
+    EXPECT_EQ(DpMaxLaneCount, 4u);
     // What does not come from the key is there all the same.
     EXPECT_EQ(ChipCaps, 0x8u);
 }
