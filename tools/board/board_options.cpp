@@ -145,7 +145,8 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
         if (arg == "--chip") {
             options.chip = value;
         } else if (arg == "--reg") {
-            options.regFiles.push_back(value);
+            options.defaultRegistry = false;
+            if (value != "none") options.regFiles.push_back(value);
         } else if (arg == "--out") {
             options.outDir = value;
         } else if (arg == "--monitor") {
@@ -157,6 +158,7 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             options.mode = mode;
+            options.defaultRegistry = false;
         } else if (arg == "--memory") {
             if (!ParseNumber(value, &options.videoMemoryMb) || options.videoMemoryMb == 0 ||
                 options.videoMemoryMb > 512) {
