@@ -172,34 +172,6 @@ void SetCrtDriveRegisters(const CrtDeviceInfo& record) {
         WriteRegMask(outputs::CR9B, 0x01, outputs::CR9B_DRIVE_MASK);
 }
 
-// The kind-4 transmitter's DAC: analog path on for the clock range, then reset
-// pulses until it reports ready, at most 20.
-void StartTransmitterDac(DWORD bit) {
-    I2CDevUpdate(bit, 0x1C, 0, 0x05);
-    I2CDevUpdate(bit, 0x1F, 0, 0x5F);
-    I2CDevUpdate(bit, 0x49, 0, 0xC0);
-    const ModeTimingRow& row = ModeTimingTable[DisplayModeNum < MODE_TIMING_ROWS ? DisplayModeNum : 0];
-    const bool low = row.pixelClockHz < HIGH_CLOCK_HZ;
-    I2CDevUpdate(bit, 0x31, 0x00, 0xFF);
-    I2CDevUpdate(bit, 0x33, low ? 0x08 : 0x06, 0xFD);
-    I2CDevUpdate(bit, 0x34, low ? 0x16 : 0x26, 0x3F);
-    I2CDevUpdate(bit, 0x36, low ? 0x60 : 0xA0, 0xF0);
-    Sleep(50);
-    I2CDevUpdate(bit, 0x21, 0x09, 0x0F);
-    I2CDevUpdate(bit, 0x49, 0xC0, 0xC0);
-    Sleep(10);
-    auto pulse = [bit] {
-        I2CDevUpdate(bit, 0x48, 0, 0x08);
-        I2CDevUpdate(bit, 0x48, 0x08, 0x08);
-    };
-    pulse();
-    for (int i = 0; i < DAC_START_PULSES; ++i) {
-        if (I2CDevRead(bit, 0x4D) & 0x04) break;
-        pulse();
-    }
-    I2CDevUpdate(bit, 0x49, 0, 0xCF);
-}
-
 // The TE10's second DAC on, in its register order.
 void StartTe10Dac(DWORD bit) {
     static constexpr BYTE SCRIPT[][2] = {{0x6E, 0x00}, {0x72, 0x00}, {0x00, 0x03}, {0x02, 0xA0},
@@ -272,7 +244,7 @@ void EnableCrt(DWORD mask) {
             DacPower(true);
             WriteRegMask(outputs::SR16, OnIGA2(bit) ? outputs::SR16_DAC_FROM_IGA2 : 0, outputs::SR16_DAC_FROM_IGA2);
             break;
-        case CRT_KIND_TRANSMITTER_DAC: StartTransmitterDac(bit); break;
+        case CRT_KIND_TRANSMITTER_DAC: StartKind4Transmitter(bit, 0x09, 0x00); break;
         case CRT_KIND_TE10_DAC: StartTe10Dac(bit); break;
         default: DacPower(true); break;
     }
@@ -302,6 +274,32 @@ void DisableCrt(DWORD mask) {
 void SaveCrtMonitorName(DWORD mask) {
     const int index = CrtIndexOfMask(mask);
     if (index >= 0) SaveMonitorNameValue(u"MonitorNameCrt", static_cast<DWORD>(index), CrtDevices[index].monitor);
+}
+
+void StartKind4Transmitter(DWORD bit, BYTE reg21Low, BYTE final49) {
+    I2CDevUpdate(bit, 0x1C, 0, 0x05);
+    I2CDevUpdate(bit, 0x1F, 0, 0x5F);
+    I2CDevUpdate(bit, 0x49, 0, 0xC0);
+    const ModeTimingRow& row = ModeTimingTable[DisplayModeNum < MODE_TIMING_ROWS ? DisplayModeNum : 0];
+    const bool low = row.pixelClockHz < HIGH_CLOCK_HZ;
+    I2CDevUpdate(bit, 0x31, 0x00, 0xFF);
+    I2CDevUpdate(bit, 0x33, low ? 0x08 : 0x06, 0xFD);
+    I2CDevUpdate(bit, 0x34, low ? 0x16 : 0x26, 0x3F);
+    I2CDevUpdate(bit, 0x36, low ? 0x60 : 0xA0, 0xF0);
+    Sleep(50);
+    I2CDevUpdate(bit, 0x21, reg21Low & 0x0F, 0x0F);
+    I2CDevUpdate(bit, 0x49, 0xC0, 0xC0);
+    Sleep(10);
+    auto pulse = [bit] {
+        I2CDevUpdate(bit, 0x48, 0, 0x08);
+        I2CDevUpdate(bit, 0x48, 0x08, 0x08);
+    };
+    pulse();
+    for (int i = 0; i < DAC_START_PULSES; ++i) {
+        if (I2CDevRead(bit, 0x4D) & 0x04) break;
+        pulse();
+    }
+    I2CDevUpdate(bit, 0x49, final49 & 0xCF, 0xCF);
 }
 
 int CrtIndexOfMask(DWORD mask) {

@@ -41,5 +41,11 @@ void EnableCrt(DWORD mask);
 void DisableCrt(DWORD mask);
 // "MonitorNameCrt" (instance 0) or "MonitorNameCrt<n>" (n = instance + 1).
 void SaveCrtMonitorName(DWORD mask);
+// The start-up of a kind-4 transmitter, shared by its DAC (CRT) and its TMDS
+// side (DVI): analog settings for the current mode row's clock, register 0x21
+// bits 0-3 := reg21Low, then reset pulses until the device reports ready (at
+// most 20 more), and register 0x49 bits 0-3 and 6-7 := final49 at the end.
+// The bit may be a CRT's or a DVI's: both records name the same device.
+void StartKind4Transmitter(DWORD bit, BYTE reg21Low, BYTE final49);
 // The first CRT index whose bit is in the mask, or -1.
 int CrtIndexOfMask(DWORD mask);

@@ -44,18 +44,19 @@ bool IsDisplayDescriptor(const BYTE* d) {
     return d[0] == 0 && d[1] == 0;
 }
 
-// Bytes 5-17 up to the first line feed; the last name descriptor wins.
+// Bytes 5-17 up to the first line feed. The last name descriptor with text
+// wins: monitors carry a named descriptor followed by an empty one, whose name
+// would otherwise be lost. Empty name descriptors alone leave the name empty.
 void ParseName(const BYTE* block, MonitorInfo* info) {
     for (char& c : info->name) c = 0;
     for (DWORD offset : DESCRIPTORS) {
         const BYTE* d = block + offset;
         if (!IsDisplayDescriptor(d) || d[3] != NAME_TAG) continue;
-        DWORD n = 0;
-        while (n < MONITOR_NAME_SIZE - 1 && d[NAME_TEXT + n] != 0x0A) {
-            info->name[n] = static_cast<char>(d[NAME_TEXT + n]);
-            ++n;
-        }
-        for (; n < MONITOR_NAME_SIZE; ++n) info->name[n] = 0;
+        DWORD length = 0;
+        while (length < MONITOR_NAME_SIZE - 1 && d[NAME_TEXT + length] != 0x0A && d[NAME_TEXT + length] != 0) ++length;
+        if (length == 0) continue;
+        for (DWORD n = 0; n < MONITOR_NAME_SIZE; ++n)
+            info->name[n] = n < length ? static_cast<char>(d[NAME_TEXT + n]) : 0;
     }
 }
 

@@ -5,34 +5,10 @@
 #include "sim/display/display_decode.h"
 #include "sim/i2c/i2c_buses.h"
 #include "sim/i2c/i2c_devices.h"
+#include "sim/outputs/monitor_ddc.h"
 #include "sim/outputs/output_routing.h"
 
 namespace sim::outputs {
-
-// The monitor's end of the DDC lines: its EDID EEPROM while plugged in.
-class MonitorDdc : public i2c::I2CDevice {
-public:
-    explicit MonitorDdc(std::vector<BYTE> edid) { Load(std::move(edid)); }
-
-    void Load(std::vector<BYTE> edid) {
-        if (!edid.empty()) eeprom_ = std::make_unique<i2c::EdidEeprom>(std::move(edid));
-        plugged_ = eeprom_ != nullptr;
-    }
-    void SetPlugged(bool plugged) { plugged_ = plugged && eeprom_; }
-    bool Plugged() const { return plugged_; }
-
-    bool Listens(BYTE address) const override { return plugged_ && eeprom_->Listens(address); }
-    bool Select(BYTE address) override { return eeprom_->Select(address); }
-    bool Write(BYTE value) override { return eeprom_->Write(value); }
-    BYTE Read() override { return eeprom_->Read(); }
-    void Stop() override {
-        if (eeprom_) eeprom_->Stop();
-    }
-
-private:
-    std::unique_ptr<i2c::EdidEeprom> eeprom_;
-    bool plugged_ = false;
-};
 
 CrtMonitor::CrtMonitor(Board& board, BYTE ddcPort, std::vector<BYTE> edid) : board_(board), port_(ddcPort) {
     auto* buses = board.Find<i2c::I2CBuses>();

@@ -9,6 +9,7 @@
 #include "driver/core/regs/vga_ports.h"
 #include "sim/direct_access/direct_windows.h"
 #include "sim/display/display_decode.h"
+#include "sim/outputs/dvi_monitor.h"
 #include "sim/outputs/lcd_panel.h"
 #include "sim/outputs/output_routing.h"
 
@@ -164,6 +165,8 @@ std::vector<OutputPicture> Scanout::LitOutputs() const {
     if (state.dac.Lit()) lit.push_back({"CRT", Pipe(state.dac.pipe)});
     for (const outputs::LcdPanel* panel : board_.FindAll<outputs::LcdPanel>())
         if (const auto received = panel->Received()) lit.push_back({"LCD", received->picture});
+    for (const outputs::DviMonitor* monitor : board_.FindAll<outputs::DviMonitor>())
+        if (const auto received = monitor->Received()) lit.push_back({"DVI", Pipe(received->pipe)});
     return lit;
 }
 

@@ -2,14 +2,22 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "driver/display/lcd.h"
+#include "sim/i2c/i2c_buses.h"
+#include "sim/i2c/tmds_transmitters.h"
 #include "sim/outputs/crt_monitor.h"
+#include "sim/outputs/dvi_monitor.h"
 #include "sim/outputs/lcd_panel.h"
 #include "tools/board/default_edid.h"
 
 namespace {
+
+constexpr BYTE DVI_TRANSMITTER_PORT = 0x31;
+constexpr BYTE DVI_TRANSMITTER_ADDRESS = 0x10;
+constexpr BYTE DVI_TRANSMITTER_ID = 0x92;
 
 // Chips with the integrated LVDS/DVP panel ports carry the panel there.
 constexpr const char* PANEL_PORT_CHIPS[] = {"RK20", "RK30", "RK60", "RK70", "RK80"};
@@ -56,6 +64,43 @@ bool AttachCrtMonitor(sim::Board& board, const MonitorChoice& choice, std::strin
     }
     board.Attach<sim::outputs::CrtMonitor>(board, CRT_DDC_PORT, std::move(edid));
     return true;
+}
+
+DviWiring DviWiringOf(const sim::ChipRow& chip) {
+    const std::string_view name = chip.name;
+    if (name == "RK20") return {true, 0x31, sim::outputs::IntegratedTmds::kPadGroup};
+    if (name == "RK30") return {true, 0x3D, sim::outputs::IntegratedTmds::kPadGroup};
+    // RK10 drives port 0x31's transmitter through pad group 0x1; RK40 and
+    // RK50, without panel or TMDS ports of their own, through 0x8; the others
+    // through 0x2.
+    if (name == "RK10") return {false, DVI_TRANSMITTER_PORT, 0x1};
+    if (name == "RK40" || name == "RK50") return {false, DVI_TRANSMITTER_PORT, 0x8};
+    return {false, DVI_TRANSMITTER_PORT, 0x2};
+}
+
+bool AttachDviMonitor(sim::Board& board, const MonitorChoice& choice, std::string* error) {
+    if (choice.kind != MonitorChoice::File) return true;
+    std::vector<BYTE> edid;
+    if (!ReadEdidFile(choice.edidFile, &edid, error)) return false;
+    const DviWiring wiring = DviWiringOf(board.Chip());
+    sim::i2c::TmdsSource* source = nullptr;
+    if (wiring.integrated) {
+        source = &board.Attach<sim::outputs::IntegratedTmds>(board);
+    } else {
+        auto& transmitter = board.Find<sim::i2c::I2CBuses>()->Port(wiring.ddcPort)->Attach<sim::i2c::SenseTransmitter>(
+            DVI_TRANSMITTER_ADDRESS, DVI_TRANSMITTER_ID);
+        source = &transmitter;
+    }
+    board.Attach<sim::outputs::DviMonitor>(board, *source, wiring.ddcPort, wiring.padGroup, std::move(edid));
+    return true;
+}
+
+DWORD OutputsWithMonitors(const BoardOptions& options) {
+    DWORD mask = 0;
+    if (options.crt.kind != MonitorChoice::None) mask |= 0x1;
+    if (options.lcdRow) mask |= 0x2;
+    if (options.dvi.kind != MonitorChoice::None) mask |= 0x8;
+    return mask;
 }
 
 void AttachLcdPanel(sim::Board& board, const BoardOptions& options) {

@@ -17,6 +17,26 @@ constexpr BYTE CRT_DDC_PORT = 0x26;
 // cannot be read or is empty or larger than an EDID can be.
 bool AttachCrtMonitor(sim::Board& board, const MonitorChoice& choice, std::string* error);
 
+// How the board wires a DVI connector: chips with the integrated TMDS encoder
+// (RK20, RK30) take the monitor behind it, with its DDC lines on the port the
+// chip gives that encoder; the others carry a TMDS transmitter (address 0x10)
+// on I2C port 0x31, the monitor's DDC lines on the same port, and the link
+// leaves the chip by the pad group the driver powers for it.
+struct DviWiring {
+    bool integrated;
+    BYTE ddcPort;
+    DWORD padGroup;
+};
+DviWiring DviWiringOf(const sim::ChipRow& chip);
+
+// Plugs a digital monitor with the EDID of the file into the board's DVI
+// connector; nothing for None. False with the reason in *error as for the CRT.
+bool AttachDviMonitor(sim::Board& board, const MonitorChoice& choice, std::string* error);
+
+// The DeviceMask of the outputs the options give a monitor (CRT 0x1, LCD 0x2,
+// DVI 0x8).
+DWORD OutputsWithMonitors(const BoardOptions& options);
+
 // Attaches a panel of the chosen panel-table row, when one was chosen, where
 // the board wires its panel: the integrated panel ports on the chips that
 // have them, else the chipset's LVDS.

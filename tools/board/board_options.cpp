@@ -24,6 +24,12 @@ const char BoardUsage[] =
     "                                default a built-in 1024x768 \"BOARD CRT\"\n"
     "                  lcd=ROW       a flat panel of that panel-table row (0 to\n"
     "                                21) on a mobile board; none by default\n"
+    "                  dvi=FILE.bin  a digital monitor with that EDID, behind\n"
+    "                                the integrated TMDS encoder (RK20, RK30)\n"
+    "                                or a TMDS transmitter on I2C port 0x31;\n"
+    "                                dvi=none (the default) none\n"
+    "                  The outputs given a monitor become \"DisplayDevice\"\n"
+    "                  unless a --reg fragment sets it.\n"
     "  --mode WxHxBPP  start mode, e.g. 1024x768x16 (60 Hz), in place of the\n"
     "                  board's default registry\n"
     "  --reg FILE      a registry fragment (.reg text) loaded before the start;\n"
@@ -84,6 +90,13 @@ bool ParseLcdPanel(const std::string& value, BoardOptions* options) {
     return true;
 }
 
+bool ParseDviMonitor(const std::string& value, BoardOptions* options) {
+    if (value.empty()) return false;
+    options->dvi.kind = value == "none" ? MonitorChoice::None : MonitorChoice::File;
+    options->dvi.edidFile = value == "none" ? "" : value;
+    return true;
+}
+
 // All forms a --monitor value may take, for the error message.
 std::string MonitorForms() {
     std::string forms;
@@ -122,6 +135,7 @@ bool TakesValue(const std::string& arg) {
 const MonitorKind MonitorKinds[] = {
     {"crt", "crt=FILE.bin|none", ParseCrtMonitor},
     {"lcd", "lcd=ROW (a panel-table row, 0 to 21)", ParseLcdPanel},
+    {"dvi", "dvi=FILE.bin|none", ParseDviMonitor},
 };
 const size_t MonitorKindCount = std::size(MonitorKinds);
 

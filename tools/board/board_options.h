@@ -7,7 +7,8 @@
 
 #include "platform/types.h"
 
-// The monitor on the chipset DAC's DDC lines.
+// The monitor of one output: the built-in one (the CRT only), one with the
+// EDID of a file, or none.
 struct MonitorChoice {
     enum Kind { BuiltIn, File, None };
     Kind kind = BuiltIn;
@@ -46,6 +47,7 @@ struct BoardOptions {
     bool defaultRegistry = true;
     MonitorChoice crt;                  // --monitor crt=...
     std::optional<DWORD> lcdRow;        // --monitor lcd=ROW: a panel of that panel-table row
+    MonitorChoice dvi{MonitorChoice::None, ""};  // --monitor dvi=...
     std::optional<ModeChoice> mode;     // none: the driver's own start mode
     std::string outDir = "shots";
     bool windowDemo = false;  // a dialog over the scene (tools/board/window_demo.h)

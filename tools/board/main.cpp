@@ -21,16 +21,11 @@
 
 namespace {
 
-// A board with a panel is a mobile one that names its panel's row; the mode
-// set switches the panel on, beside the CRT when its monitor is there, unless
-// a fragment chose the outputs.
+// A board with a panel is a mobile one that names its panel's row.
 void SetPanelRegistry(const BoardOptions& options) {
     if (!options.lcdRow) return;
     platform::SetRegistryDword(DriverKey, u"IsMobile", 1);
     platform::SetRegistryDword(DriverKey, u"LCD1PanelSizeIndex", *options.lcdRow);
-    if (platform::GetRegistryDword(DriverKey, u"DisplayDevice")) return;
-    const DWORD crt = options.crt.kind == MonitorChoice::None ? 0 : 0x01;
-    platform::SetRegistryDword(DriverKey, u"DisplayDevice", 0x02 | crt);
 }
 
 // What the board maker's registry holds before the driver starts: the
@@ -53,6 +48,10 @@ bool PrepareRegistry(const BoardOptions& options) {
         ERROR_SUCCESS)
         RegCloseKey(key);
     SetPanelRegistry(options);
+    // The outputs with a monitor (the panel, beside the CRT when its monitor is
+    // there) are the ones the board maker switches on, unless a fragment chose.
+    if (!platform::GetRegistryDword(DriverKey, u"DisplayDevice"))
+        platform::SetRegistryDword(DriverKey, u"DisplayDevice", OutputsWithMonitors(options));
     if (!options.mode) return true;
     const ModeChoice& mode = *options.mode;
     const std::optional<DWORD> row = StartModeRow(mode);
@@ -118,7 +117,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     board->Install();
-    if (!AttachCrtMonitor(*board, options->crt, &error)) {
+    if (!AttachCrtMonitor(*board, options->crt, &error) || !AttachDviMonitor(*board, options->dvi, &error)) {
         std::fprintf(stderr, "board: %s\n", error.c_str());
         return 1;
     }

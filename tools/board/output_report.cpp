@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "sim/outputs/crt_monitor.h"
+#include "sim/outputs/dvi_monitor.h"
 #include "sim/outputs/lcd_panel.h"
 #include "sim/outputs/output_routing.h"
 #include "sim/scanout/scanout.h"
@@ -107,6 +108,26 @@ bool ReportCrt(std::FILE* out, sim::Board& board, const OutputContext& context, 
     return WritePicture(out, picture, context.outDir, "crt1") && found;
 }
 
+// The board's DVI connector, when a monitor is plugged into it: instance 1 of
+// the DVI outputs; lit while the monitor receives a picture.
+bool ReportDvi(std::FILE* out, sim::Board& board, const OutputContext& context, std::vector<ScannedRange>* shown) {
+    const sim::outputs::DviMonitor* monitor = board.Find<sim::outputs::DviMonitor>();
+    if (!monitor) return true;
+    std::string line = "dvi1: DVI 1, " + MonitorName(u"MonitorNameDvi") + ", ";
+    if (!context.modeSet) {
+        std::fprintf(out, "%sthe mode set failed, no picture\n", line.c_str());
+        return false;
+    }
+    const std::optional<sim::outputs::ReceivedPicture> received = monitor->Received();
+    if (!received) line += "not lit, dark";
+    else line += Format("lit on %s, receives ", PipeName(received->pipe)) + Modeline(received->timing, received->pixelClockHz);
+    std::fprintf(out, "%s\n", line.c_str());
+    if (!received) return true;
+    const sim::scanout::PipePicture picture = board.Find<sim::scanout::Scanout>()->Pipe(received->pipe);
+    shown->push_back(RangeOf(picture));
+    return WritePicture(out, picture, context.outDir, "dvi1");
+}
+
 // The board's flat panel, LCD 1: its size, whether it is lit and from which
 // pipe, and the timing its pipe sends.
 bool ReportLcd(std::FILE* out, sim::Board& board, const OutputContext& context, std::vector<ScannedRange>* shown) {
@@ -160,6 +181,7 @@ bool ReportOutputs(std::FILE* out, sim::Board& board, const OutputContext& conte
     std::vector<ScannedRange> shown;
     const bool crt = ReportCrt(out, board, context, &shown);
     const bool lcd = ReportLcd(out, board, context, &shown);
+    const bool dvi = ReportDvi(out, board, context, &shown);
     if (context.modeSet) ReportUnshownDesktops(out, board, context, shown);
-    return crt && lcd;
+    return crt && lcd && dvi;
 }

@@ -51,7 +51,6 @@ constexpr DmtCode kDmtCodes[] = {{1024, 768, 72, 70.069359}};
 // left out; pixel-repeated formats are 720 wide; a code's bit 7 is its native
 // flag (codes 193 and above are newer formats, also left out by their low bits);
 // a video data block's list ends at a zero code, which the standard skips.
-const std::set<unsigned> kPixelRepeated = {6, 7, 8, 9, 21, 22, 23, 24, 44, 45, 50, 51, 54, 55, 58, 59};
 
 class EdidCorpusParse : public testing::TestWithParam<std::string> {
 protected:
@@ -166,22 +165,12 @@ TEST_P(EdidCorpusParse, DetailedTimingsAndNativeMarksAgree) {
     }
 }
 
-// The codes of each video data block of a CEA block, in order.
-std::vector<std::vector<uint8_t>> VideoDataBlocks(const uint8_t* block) {
-    std::vector<std::vector<uint8_t>> out;
-    const unsigned end = std::min<unsigned>(block[2], 127);
-    for (unsigned offset = 4; offset < end; offset += 1 + (block[offset] & 0x1F))
-        if (block[offset] >> 5 == 2)
-            out.emplace_back(block + offset + 1, block + std::min<unsigned>(offset + 1 + (block[offset] & 0x1F), end));
-    return out;
-}
-
 TEST_P(EdidCorpusParse, ShortVideoDescriptorsAgree) {
     std::vector<Timing> theirs;
     for (const auto* block : ReadBlocks()) {
         if (block->kind != "CTA-861 Extension Block" || block->ceaRevision != 3) continue;
         if (parsed_.info.extensionCount == 3 && block->index == 2) continue;
-        const auto codes = VideoDataBlocks(bytes_.data() + 128 * block->index);
+        const auto codes = edid_test::VideoDataBlocks(bytes_.data() + 128 * block->index);
         ASSERT_EQ(codes.size(), block->videoData.size());
         for (size_t k = 0; k < codes.size(); ++k) {
             const size_t beforeZero = std::find(codes[k].begin(), codes[k].end(), 0) - codes[k].begin();
@@ -193,7 +182,7 @@ TEST_P(EdidCorpusParse, ShortVideoDescriptorsAgree) {
     ASSERT_EQ(ours.size(), theirs.size());
     for (size_t i = 0; i < ours.size(); ++i) {
         SCOPED_TRACE(i);
-        const unsigned width = kPixelRepeated.count(theirs[i].vic) ? theirs[i].width / 2 : theirs[i].width;
+        const unsigned width = edid_test::IsPixelRepeatedVic(theirs[i].vic) ? theirs[i].width / 2 : theirs[i].width;
         EXPECT_EQ(ours[i].width, width) << "VIC " << theirs[i].vic;
         EXPECT_EQ(ours[i].height, theirs[i].height);
         EXPECT_EQ(ours[i].interlaced != 0, theirs[i].interlaced);
@@ -202,8 +191,12 @@ TEST_P(EdidCorpusParse, ShortVideoDescriptorsAgree) {
     }
 }
 
+// The last name the report gives with any text: monitors that follow their
+// name with an empty name descriptor keep their name.
 TEST_P(EdidCorpusParse, MonitorNameAgrees) {
-    const std::string theirs = Base().names.empty() ? "" : Base().names.back();
+    std::string theirs;
+    for (const std::string& name : Base().names)
+        if (!name.empty()) theirs = name;
     EXPECT_EQ(std::string(parsed_.info.name), theirs);
 }
 

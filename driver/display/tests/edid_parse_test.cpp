@@ -212,7 +212,7 @@ void PrintTo(const NameCase& v, std::ostream* os) {
 
 class MonitorNameTest : public testing::TestWithParam<NameCase> {};
 
-TEST_P(MonitorNameTest, NameIsTheLastNameDescriptorUpToItsLineFeed) {
+TEST_P(MonitorNameTest, NameIsTheLastNameDescriptorWithTextUpToItsLineFeed) {
     EdidImage image;
     int offset = 72;
     for (const auto& text : GetParam().descriptors) {
@@ -233,6 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"ThirteenCharacters", {{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M'}},
                              "ABCDEFGHIJKLM"},
                     NameCase{"LastDescriptorWins", {{'F', 'I', 'R', 'S', 'T', 0x0A}, {'S', 'E', 'C', 0x0A}}, "SEC"},
+                    NameCase{"EmptyLastDescriptorKeepsTheNamedOne", {{'N', 'A', 'M', 'E', 0x0A}, {0x0A, ' ', ' '}}, "NAME"},
+                    NameCase{"OnlyEmptyDescriptorsGiveNoName", {{0x0A}, {0x0A}}, ""},
                     NameCase{"NoNameDescriptor", {}, ""}),
     [](const testing::TestParamInfo<NameCase>& p) { return std::string(p.param.label); });
 

@@ -2,7 +2,9 @@
 // detection sequence does, and read the lists back as vectors.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "driver/display/edid_parse.h"
@@ -34,6 +36,23 @@ inline void ClassifyAndParse(const std::vector<uint8_t>& image, ParsedEdid* out)
     out->accepted = CheckEdidVersion(low, high, &out->info);
     if (out->accepted)
         ParseEdid(image.data(), static_cast<DWORD>(image.size()), &out->info, &out->findings);
+}
+
+// The codes of each video data block of a CEA block, in order.
+inline std::vector<std::vector<uint8_t>> VideoDataBlocks(const uint8_t* block) {
+    std::vector<std::vector<uint8_t>> out;
+    const unsigned end = std::min<unsigned>(block[2], 127);
+    for (unsigned offset = 4; offset < end; offset += 1 + (block[offset] & 0x1F))
+        if (block[offset] >> 5 == 2)
+            out.emplace_back(block + offset + 1, block + std::min<unsigned>(offset + 1 + (block[offset] & 0x1F), end));
+    return out;
+}
+
+// Short video codes the driver keeps 720 wide where the standard lists them
+// 1440 wide (pixel repetition).
+inline bool IsPixelRepeatedVic(unsigned vic) {
+    static const std::set<unsigned> repeated = {6, 7, 8, 9, 21, 22, 23, 24, 44, 45, 50, 51, 54, 55, 58, 59};
+    return repeated.count(vic) != 0;
 }
 
 template <typename Node>

@@ -28,6 +28,7 @@ TEST(IGAFromDeviceMask, Iga2WhenTheMaskSharesABitWithIga2Devices) {
 }
 
 TEST(InitOutputDevices, ChipsetDacIsTheFirstRecord) {
+    OutputBoard board(display_test::RK80);  // the probes of the other kinds find nothing
     InitOutputDevices();
     ASSERT_EQ(CrtDeviceCount, 1u);
     EXPECT_EQ(CrtDevices[0].kind, CRT_KIND_CHIPSET_DAC);

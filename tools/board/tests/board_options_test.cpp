@@ -17,6 +17,8 @@ struct AcceptedCase {
     std::string edidFile;
     DWORD width, height, bpp;  // 0: no mode asked for
     std::string outDir;
+    MonitorChoice::Kind dvi = MonitorChoice::None;
+    std::string dviFile = "";
 };
 void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
 
@@ -28,6 +30,9 @@ const AcceptedCase AcceptedCases[] = {
     // Decimal even with leading zeros: "0640" is not octal.
     {"ModeLeadingZeros", {"--mode", "0640x0480x08"}, MonitorChoice::BuiltIn, "", 640, 480, 8, "shots"},
     {"CrtNone", {"--monitor", "crt=none"}, MonitorChoice::None, "", 0, 0, 0, "shots"},
+    {"DviBesideNoCrt", {"--monitor", "none", "--monitor", "dvi=edid/d-1.bin"}, MonitorChoice::None, "", 0, 0, 0,
+     "shots", MonitorChoice::File, "edid/d-1.bin"},
+    {"DviNone", {"--monitor", "dvi=none"}, MonitorChoice::BuiltIn, "", 0, 0, 0, "shots"},
 };
 
 class AcceptedOptions : public ::testing::TestWithParam<AcceptedCase> {};
@@ -40,6 +45,8 @@ TEST_P(AcceptedOptions, GiveTheMonitorModeAndFolder) {
     EXPECT_EQ(options->crt.kind, c.monitor);
     EXPECT_EQ(options->crt.edidFile, c.edidFile);
     EXPECT_EQ(options->outDir, c.outDir);
+    EXPECT_EQ(options->dvi.kind, c.dvi);
+    EXPECT_EQ(options->dvi.edidFile, c.dviFile);
     ASSERT_EQ(options->mode.has_value(), c.width != 0);
     if (c.width) {
         EXPECT_EQ(options->mode->width, c.width);
@@ -110,6 +117,8 @@ const RefusedCase RefusedCases[] = {
     // One monitor per output: a second one for the same output is refused,
     // the plain "none" being the CRT's.
     {"SameOutputTwice", {"--monitor", "none", "--monitor", "crt=b.bin"}, "--monitor crt is given twice"},
+    {"DviWithoutFile", {"--monitor", "dvi="}, "--monitor takes"},
+    {"DviTwice", {"--monitor", "dvi=a.bin", "--monitor", "dvi=none"}, "--monitor dvi is given twice"},
     {"MissingValue", {"--out"}, "--out needs a value"},
 };
 
