@@ -1,7 +1,7 @@
 #include "tools/board/board_monitor.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -25,15 +25,27 @@ constexpr const char* PANEL_PORT_CHIPS[] = {"RK20", "RK30", "RK60", "RK70", "RK8
 // 128 segments of 256 bytes: the most an E-DDC segment pointer reaches.
 constexpr size_t MAX_EDID_BYTES = 128 * 256;
 
+// The bound holds while reading, so an endless device is refused after one
+// byte past it; a folder reads as an error, not as an empty file.
 bool ReadEdidFile(const std::string& path, std::vector<BYTE>* edid, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         *error = "cannot read the EDID file " + path;
         return false;
     }
-    edid->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    edid->resize(MAX_EDID_BYTES + 1);
+    const size_t got = std::fread(edid->data(), 1, edid->size(), file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    edid->resize(got);
+    if (failed) {
+        *error = "cannot read the EDID file " + path + (std::filesystem::is_directory(path) ? " (a folder)" : "");
+        return false;
+    }
     if (edid->empty() || edid->size() > MAX_EDID_BYTES) {
-        *error = path + " is not an EDID (" + std::to_string(edid->size()) + " bytes)";
+        *error = path + " is not an EDID (" +
+                 (edid->empty() ? std::string("empty") : "more than " + std::to_string(MAX_EDID_BYTES) + " bytes") +
+                 ")";
         return false;
     }
     return true;

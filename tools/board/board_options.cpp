@@ -30,10 +30,15 @@ const char BoardUsage[] =
     "                                dvi=none (the default) none\n"
     "                  The outputs given a monitor become \"DisplayDevice\"\n"
     "                  unless a --reg fragment sets it.\n"
-    "  --mode WxHxBPP  start mode, e.g. 1024x768x16 (60 Hz); default: the\n"
-    "                  driver's own choice\n"
+    "  --mode WxHxBPP  start mode, e.g. 1024x768x16 (60 Hz), in place of the\n"
+    "                  board's default registry\n"
     "  --reg FILE      a registry fragment (.reg text) loaded before the start;\n"
-    "                  may be given more than once\n"
+    "                  may be given more than once. The fragments given take\n"
+    "                  the place of the board's default registry, which sets\n"
+    "                  the mode by EDID: the monitor's preferred timing at\n"
+    "                  16 bpp (the built-in monitor's 1024x768)\n"
+    "  --reg none      no registry fragment at all: the driver's plain start\n"
+    "                  mode, 640x480 at 16 bpp\n"
     "  --out DIR       folder for the pictures, e.g. DIR/crt1.png, DIR/lcd1.png\n"
     "                  (default shots)\n"
     "  --window-demo   once the scene is drawn, opens a small dialog over it,\n"
@@ -159,7 +164,8 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
         if (arg == "--chip") {
             options.chip = value;
         } else if (arg == "--reg") {
-            options.regFiles.push_back(value);
+            options.defaultRegistry = false;
+            if (value != "none") options.regFiles.push_back(value);
         } else if (arg == "--out") {
             options.outDir = value;
         } else if (arg == "--monitor") {
@@ -171,6 +177,7 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             options.mode = mode;
+            options.defaultRegistry = false;
         } else if (arg == "--memory") {
             if (!ParseNumber(value, &options.videoMemoryMb) || options.videoMemoryMb == 0 ||
                 options.videoMemoryMb > 512) {

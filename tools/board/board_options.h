@@ -42,6 +42,9 @@ struct BoardOptions {
     DWORD videoMemoryMb = 32;
     DWORD monitors = 1;
     std::vector<std::string> regFiles;  // loaded in order, before anything starts
+    // The board's own registry (tools/board/default_registry.h), left out
+    // when fragments or a mode are given, or --reg none.
+    bool defaultRegistry = true;
     MonitorChoice crt;                  // --monitor crt=...
     std::optional<DWORD> lcdRow;        // --monitor lcd=ROW: a panel of that panel-table row
     MonitorChoice dvi{MonitorChoice::None, ""};  // --monitor dvi=...

@@ -12,6 +12,7 @@
 #include "tools/board/board_monitor.h"
 #include "tools/board/board_options.h"
 #include "tools/board/board_report.h"
+#include "tools/board/default_registry.h"
 #include "tools/board/driver_key.h"
 #include "tools/board/output_report.h"
 #include "tools/board/start_mode_row.h"
@@ -32,6 +33,10 @@ void SetPanelRegistry(const BoardOptions& options) {
 // learns, such as the monitors' names) and the start mode asked for.
 bool PrepareRegistry(const BoardOptions& options) {
     std::string error;
+    if (options.defaultRegistry && !platform::LoadRegText(DefaultRegistryText, DefaultRegistryName, &error)) {
+        std::fprintf(stderr, "board: %s\n", error.c_str());
+        return false;
+    }
     for (const std::string& file : options.regFiles) {
         if (!platform::LoadRegFile(file, &error)) {
             std::fprintf(stderr, "board: %s\n", error.c_str());
@@ -74,8 +79,10 @@ bool StartMonitor(DWORD monitor, DebugEcho& echo) {
     const GPEMode& mode = modes.front();
     const BOOL set = gdi::SetDisplayMode(monitor, static_cast<ULONG>(mode.modeId));
     echo.Flush();
-    std::printf("  mode %d: %dx%d %d bpp %d Hz%s\n", mode.modeId, mode.width, mode.height, mode.Bpp,
-                mode.frequency, set ? "" : ", not set");
+    if (set)
+        std::printf("  mode %d: %dx%d %d bpp %d Hz\n", mode.modeId, mode.width, mode.height, mode.Bpp,
+                    mode.frequency);
+    else std::printf("  mode %d: the mode set failed\n", mode.modeId);
     return set;
 }
 
@@ -128,8 +135,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     int result = 0;
+    bool modeSet = true;
     for (DWORD monitor = 0; monitor < options->monitors; ++monitor) {
         if (!StartMonitor(monitor, echo)) {
+            modeSet = false;
             result = 1;
             continue;
         }
@@ -147,7 +156,12 @@ int main(int argc, char** argv) {
     // again, so the monitor's picture shows it over the scene.
     if (options->windowDemo && result == 0 && !RunWindowDemo(stdout, options->outDir)) result = 1;
     PrintChipState(stdout, *board);
-    if (!ReportOutputs(stdout, *board, options->outDir)) result = 1;
+    OutputContext outputs;
+    outputs.outDir = options->outDir;
+    if (options->crt.kind == MonitorChoice::File) outputs.crtEdidFile = options->crt.edidFile;
+    outputs.modeSet = modeSet;
+    outputs.desktops = options->monitors;
+    if (!ReportOutputs(stdout, *board, outputs)) result = 1;
     // The driver stays loaded to the end, as the graphics subsystem never
     // unloads a display driver.
     return result;

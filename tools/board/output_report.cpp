@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/memory.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "sim/outputs/crt_monitor.h"
@@ -64,46 +65,80 @@ bool WritePicture(std::FILE* out, const sim::scanout::PipePicture& picture, cons
     return true;
 }
 
+// The video memory a pipe scans, as byte offsets.
+struct ScannedRange {
+    DWORD first = 0;
+    DWORD end = 0;
+};
+
+ScannedRange RangeOf(const sim::scanout::PipePicture& pipe) {
+    return {pipe.startAddress, pipe.startAddress + pipe.lineOffset * pipe.height};
+}
+
 // The chipset DAC: instance 1 of the CRT outputs, its monitor on the DDC port
 // the board wires to the VGA connector.
-bool ReportCrt(std::FILE* out, sim::Board& board, const std::string& outDir) {
+bool ReportCrt(std::FILE* out, sim::Board& board, const OutputContext& context, std::vector<ScannedRange>* shown) {
     const sim::outputs::DacState dac = board.Find<sim::outputs::OutputRouting>()->State().dac;
     const sim::outputs::CrtMonitor* monitor = board.Find<sim::outputs::CrtMonitor>();
+    const bool plugged = monitor && monitor->Plugged();
     const std::optional<sim::outputs::ReceivedPicture> received =
         monitor ? monitor->Received() : std::nullopt;
 
-    // Lit is the DAC's side; what a person sees needs a monitor on it as well.
-    std::string line = "crt1: CRT 1, " + MonitorName(u"MonitorNameCrt") + ", ";
+    // The driver names every analog monitor it finds, "UnKnown" when its
+    // EDID has no name: a plugged monitor without a name was not taken for
+    // one.
+    const bool found = platform::GetRegistryString(DriverKey, u"MonitorNameCrt").has_value();
+    std::string line = "crt1: CRT 1, ";
+    if (plugged && !found)
+        line += "the CRT found no analog monitor " +
+                (context.crtEdidFile.empty() ? std::string("on its DDC lines") : "in " + context.crtEdidFile) + ", ";
+    else line += MonitorName(u"MonitorNameCrt") + ", ";
+    if (!context.modeSet) {
+        std::fprintf(out, "%sthe mode set failed, no picture\n", line.c_str());
+        return false;
+    }
     line += dac.Lit() ? Format("lit on %s", PipeName(dac.pipe)) : std::string("not lit");
-    if (!monitor || !monitor->Plugged()) line += ", no monitor plugged in, dark";
+    if (!plugged) line += ", no monitor plugged in, dark";
     else if (!received) line += ", the monitor receives no picture, dark";
     else line += ", receives " + Modeline(received->timing, received->pixelClockHz);
     std::fprintf(out, "%s\n", line.c_str());
-    if (!received) return true;
-    return WritePicture(out, board.Find<sim::scanout::Scanout>()->Pipe(received->pipe), outDir, "crt1");
+    if (!received) return !plugged || found;
+    const sim::scanout::PipePicture picture = board.Find<sim::scanout::Scanout>()->Pipe(received->pipe);
+    shown->push_back(RangeOf(picture));
+    return WritePicture(out, picture, context.outDir, "crt1") && found;
 }
 
 // The board's DVI connector, when a monitor is plugged into it: instance 1 of
 // the DVI outputs; lit while the monitor receives a picture.
-bool ReportDvi(std::FILE* out, sim::Board& board, const std::string& outDir) {
+bool ReportDvi(std::FILE* out, sim::Board& board, const OutputContext& context, std::vector<ScannedRange>* shown) {
     const sim::outputs::DviMonitor* monitor = board.Find<sim::outputs::DviMonitor>();
     if (!monitor) return true;
-    const std::optional<sim::outputs::ReceivedPicture> received = monitor->Received();
     std::string line = "dvi1: DVI 1, " + MonitorName(u"MonitorNameDvi") + ", ";
+    if (!context.modeSet) {
+        std::fprintf(out, "%sthe mode set failed, no picture\n", line.c_str());
+        return false;
+    }
+    const std::optional<sim::outputs::ReceivedPicture> received = monitor->Received();
     if (!received) line += "not lit, dark";
     else line += Format("lit on %s, receives ", PipeName(received->pipe)) + Modeline(received->timing, received->pixelClockHz);
     std::fprintf(out, "%s\n", line.c_str());
     if (!received) return true;
-    return WritePicture(out, board.Find<sim::scanout::Scanout>()->Pipe(received->pipe), outDir, "dvi1");
+    const sim::scanout::PipePicture picture = board.Find<sim::scanout::Scanout>()->Pipe(received->pipe);
+    shown->push_back(RangeOf(picture));
+    return WritePicture(out, picture, context.outDir, "dvi1");
 }
 
 // The board's flat panel, LCD 1: its size, whether it is lit and from which
 // pipe, and the timing its pipe sends.
-bool ReportLcd(std::FILE* out, sim::Board& board, const std::string& outDir) {
+bool ReportLcd(std::FILE* out, sim::Board& board, const OutputContext& context, std::vector<ScannedRange>* shown) {
     const sim::outputs::LcdPanel* panel = board.Find<sim::outputs::LcdPanel>();
     if (!panel) return true;
-    const std::optional<sim::outputs::PanelPicture> received = panel->Received();
     std::string line = Format("lcd1: LCD 1, panel %ux%u, ", panel->Width(), panel->Height());
+    if (!context.modeSet) {
+        std::fprintf(out, "%sthe mode set failed, no picture\n", line.c_str());
+        return false;
+    }
+    const std::optional<sim::outputs::PanelPicture> received = panel->Received();
     if (!received) {
         line += "not lit, dark";
     } else {
@@ -118,15 +153,35 @@ bool ReportLcd(std::FILE* out, sim::Board& board, const std::string& outDir) {
     }
     std::fprintf(out, "%s\n", line.c_str());
     if (!received) return true;
-    return WritePicture(out, received->picture, outDir, "lcd1");
+    shown->push_back(RangeOf(board.Find<sim::scanout::Scanout>()->Pipe(received->pipe)));
+    return WritePicture(out, received->picture, context.outDir, "lcd1");
+}
+
+// A desktop is shown where a pipe feeding a monitor scans the memory of its
+// top-left pixel.
+void ReportUnshownDesktops(std::FILE* out, sim::Board& board, const OutputContext& context,
+                           const std::vector<ScannedRange>& shown) {
+    for (DWORD desktop = 0; desktop < context.desktops; ++desktop) {
+        const SURFOBJ* surface = gdi::PrimarySurface(desktop);
+        DWORD physical = 0;
+        if (!surface || !platform::PhysicalAddressOf(surface->pvScan0, &physical)) continue;
+        const DWORD offset = physical - board.FrameBufferPhysical();
+        bool seen = false;
+        for (const ScannedRange& range : shown) seen = seen || (offset >= range.first && offset < range.end);
+        if (!seen)
+            std::fprintf(out, "desktop %u (DISPLAY%u, %dx%d) has no output: no monitor shows it\n", desktop + 1,
+                         desktop + 1, surface->sizlBitmap.cx, surface->sizlBitmap.cy);
+    }
 }
 
 }  // namespace
 
-bool ReportOutputs(std::FILE* out, sim::Board& board, const std::string& outDir) {
+bool ReportOutputs(std::FILE* out, sim::Board& board, const OutputContext& context) {
     std::fprintf(out, "outputs:\n");
-    const bool crt = ReportCrt(out, board, outDir);
-    const bool lcd = ReportLcd(out, board, outDir);
-    const bool dvi = ReportDvi(out, board, outDir);
+    std::vector<ScannedRange> shown;
+    const bool crt = ReportCrt(out, board, context, &shown);
+    const bool lcd = ReportLcd(out, board, context, &shown);
+    const bool dvi = ReportDvi(out, board, context, &shown);
+    if (context.modeSet) ReportUnshownDesktops(out, board, context, shown);
     return crt && lcd && dvi;
 }

@@ -11,6 +11,17 @@
 // in the registry, whether it is lit and from which pipe, and what its monitor
 // receives, decoded from the chip's registers, as the Xorg modeline
 // `edid-decode -X` would print for it. The picture a monitor receives goes to
-// <outDir>/<output>.png, e.g. crt1.png or dvi1.png. False when a picture could
-// not be written.
-bool ReportOutputs(std::FILE* out, sim::Board& board, const std::string& outDir);
+// <outDir>/<output>.png, e.g. crt1.png or dvi1.png.
+// When the mode set failed the outputs show whatever the chip was left with:
+// each says so and no picture is written. The CRT's monitor the driver did
+// not take for an analog one is named with its EDID file. A desktop that no
+// output shows gets a line of its own. False when a mode set failed, the CRT
+// found no analog monitor where one was plugged, or a picture could not be
+// written.
+struct OutputContext {
+    std::string outDir;
+    std::string crtEdidFile;  // the CRT monitor's EDID file; empty: the built-in one
+    bool modeSet = true;      // every desktop's mode was set
+    DWORD desktops = 1;       // the monitors announced, DISPLAY1 and on
+};
+bool ReportOutputs(std::FILE* out, sim::Board& board, const OutputContext& context);

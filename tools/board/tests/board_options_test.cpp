@@ -69,6 +69,30 @@ TEST(BoardCommandLine, APanelBesideTheCrt) {
     EXPECT_FALSE(ParseBoardOptions({}, &error)->lcdRow.has_value());
 }
 
+// The board's default registry stands unless the user chooses the registry
+// or the mode; "none" is no file.
+TEST(BoardCommandLine, TheDefaultRegistryGivesWayToAChoice) {
+    struct Case {
+        std::vector<std::string> args;
+        bool defaultRegistry;
+        std::vector<std::string> regFiles;
+    };
+    const Case cases[] = {
+        {{}, true, {}},
+        {{"--monitor", "none", "--out", "x"}, true, {}},
+        {{"--reg", "none"}, false, {}},
+        {{"--reg", "a.reg", "--reg", "b.reg"}, false, {"a.reg", "b.reg"}},
+        {{"--mode", "800x600x8"}, false, {}},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto options = ParseBoardOptions(c.args, &error);
+        ASSERT_TRUE(options.has_value()) << error;
+        EXPECT_EQ(options->defaultRegistry, c.defaultRegistry) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(options->regFiles, c.regFiles) << ::testing::PrintToString(c.args);
+    }
+}
+
 struct RefusedCase {
     const char* name;
     std::vector<std::string> args;
