@@ -188,4 +188,4 @@ void Tamber::ExcludeSwCursor(GPEBltParms* parms) {
     }
 }
 
-SCODE Tamber::Cvt24To32Blt(GPEBltParms* parms) { return BltCvt24To32(parms); }
+SCODE Tamber::Cvt24To32Blt(GPEBltParms* parms) { return BltCvt24To32(this, parms); }

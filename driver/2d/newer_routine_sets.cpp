@@ -3,6 +3,7 @@
 // setter, picks the direct or the command-run build of the engine entries;
 // the chips differ only in which variant of a routine they take.
 #include "driver/2d/blt_routines.h"
+#include "driver/2d/cpu_conversions.h"
 #include "driver/2d/newer_engine.h"
 #include "driver/2d/newer_routines.h"
 #include "driver/agp/cm.h"
@@ -42,12 +43,12 @@ void SetNewerRoutines(NewerChip chip) {
     else
         StoreEngineEntries<newer2d::CommandRunBuild>(chip);
     BltRoutineSet& t = BltRoutineTable;
-    // The CPU fast copy and conversions are not built yet either.
+    // The CPU fast copy is not built yet either.
     t.XferFastCopy = nullptr;
-    t.BltCvt15To16 = nullptr;
-    t.BltCvt15To32 = nullptr;
-    t.BltCvt16To15 = nullptr;
-    t.BltCvt16To32 = nullptr;
+    t.BltCvt15To16 = BltCvt15To16;
+    t.BltCvt15To32 = BltCvt15To32;
+    t.BltCvt16To15 = BltCvt16To15;
+    t.BltCvt16To32 = BltCvt16To32;
     t.ClearVideoMemoryRect = ClearVideoMemoryRect;
     // Only the older engine copies blocks for the shrink output.
     t.CopyVideoMemory = nullptr;

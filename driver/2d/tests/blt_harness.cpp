@@ -71,6 +71,8 @@ void BltHarness::Run(GPE* device, const Blit& blit) {
     parms.bltFlags = blit.flags;
     parms.rop4 = blit.rop4;
     parms.pLookup = blit.lookup;
+    parms.pConvert = blit.convert;
+    parms.pColorConverter = blit.converter;
     parms.pptlBrush = &brushOrigin;
     if (blit.src && (src.right - src.left != dst.right - dst.left || src.bottom - src.top != dst.bottom - dst.top))
         parms.bltFlags |= BLT_STRETCH;

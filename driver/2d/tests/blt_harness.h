@@ -34,6 +34,8 @@ struct Blit {
     ULONG flags = 0;
     POINTL brushOrigin{};
     ULONG* lookup = nullptr;
+    ColorConverter* converter = nullptr;  // with convert: the library's colour conversion
+    ULONG (ColorConverter::*convert)(ULONG) = nullptr;
     std::vector<RECTL> clip{};  // empty: not clipped
 };
 
