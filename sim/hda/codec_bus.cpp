@@ -24,6 +24,9 @@ constexpr WORD kGetConverterFormat = 0xA;
 constexpr WORD kSetAmp = 0x3;
 constexpr WORD kGetAmp = 0xB;
 constexpr DWORD kAmpOverride = 1u << 3;
+constexpr WORD kGetConverterStream = 0xF06;  // stream 7:4, lowest channel 3:0
+constexpr DWORD kWidgetTypeAudioOutput = 0x0;
+constexpr DWORD kDigitalEnable = 1u << 0;
 
 // Verbs whose top nibble is 7 (set) or F (get) carry a 12-bit id and 8-bit
 // payload; the others a 4-bit id and a 16-bit payload.
@@ -149,6 +152,32 @@ DWORD Codec::Verb(BYTE nid, DWORD verb) {
     if ((id >> 8) == 0x7) return SetVerb(*node, static_cast<WORD>(0xF00 | (id & 0xFF)), payload);
     auto found = node->state.find(id);
     return found == node->state.end() ? 0 : found->second;
+}
+
+std::vector<NodeModel*> Codec::ConvertersOn(BYTE tag) {
+    std::vector<NodeModel*> bound;
+    if (tag == 0) return bound;
+    for (NodeModel& node : model_.nodes) {
+        auto caps = node.parameters.find(kWidgetCaps);
+        if (caps == node.parameters.end() || (caps->second >> 20 & 0xF) != kWidgetTypeAudioOutput) continue;
+        auto stream = node.state.find(kGetConverterStream);
+        if (stream != node.state.end() && (stream->second >> 4 & 0xF) == tag) bound.push_back(&node);
+    }
+    return bound;
+}
+
+void Codec::TakeFrame(BYTE tag, const BYTE* frame, unsigned containerBytes, unsigned channels) {
+    for (NodeModel* node : ConvertersOn(tag)) {
+        const unsigned lowest = node->state[kGetConverterStream] & 0xF;
+        // A pair reaching past the frame's last channel carries only what is there.
+        const unsigned last = std::min(lowest + 2, channels);
+        if (lowest >= last) continue;
+        const BYTE* from = frame + lowest * containerBytes;
+        const BYTE* to = frame + last * containerBytes;
+        node->samples.insert(node->samples.end(), from, to);
+        auto digital = node->state.find(kGetDigitalControl);
+        if (digital != node->state.end() && (digital->second & kDigitalEnable)) spdif_.insert(spdif_.end(), from, to);
+    }
 }
 
 void CodecBus::Plug(BYTE address, CodecModel model) {

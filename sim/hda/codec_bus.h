@@ -32,12 +32,22 @@ public:
     // The response to a 20-bit verb with its payload sent to `nid`.
     DWORD Verb(BYTE nid, DWORD verb);
 
+    // Output converters bound to stream number `tag` (0 binds nothing).
+    std::vector<NodeModel*> ConvertersOn(BYTE tag);
+    // One frame of the output stream numbered `tag`: each converter bound to
+    // it takes channels [lowest, lowest + 1]; a converter whose digital
+    // enable is set also sends them out on S/PDIF.
+    void TakeFrame(BYTE tag, const BYTE* frame, unsigned containerBytes, unsigned channels);
+    // What went out on S/PDIF, in order.
+    const std::vector<BYTE>& SpdifLog() const { return spdif_; }
+
 private:
     DWORD SetVerb(NodeModel& node, WORD getVerb, DWORD payload);
     void SetAmp(NodeModel& node, DWORD payload);
     DWORD GetAmp(NodeModel& node, DWORD payload);
     DWORD AmpCaps(const NodeModel& node, bool output);
     CodecModel model_;
+    std::vector<BYTE> spdif_;
 };
 
 class CodecBus {

@@ -44,6 +44,9 @@ struct NodeModel {
     std::vector<BYTE> connections{};
     // Amplifier gain and mute (bit 7 mute, 6:0 gain) by AmpKey.
     std::map<WORD, BYTE> amps{};
+    // An output converter's samples: the channel pair it took from each frame
+    // of its stream, in the order the frames were consumed.
+    std::vector<BYTE> samples{};
 };
 
 // Where an amplifier's state is kept: output amplifiers have one gain per

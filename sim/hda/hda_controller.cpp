@@ -52,6 +52,7 @@ HdaController::HdaController(Board& board, ControllerConfig config)
     streamRun_.resize(Descriptors());
     streamReset_.resize(Descriptors());
     dma_.resize(Descriptors());
+    routed_.resize(Descriptors());
     for (unsigned n = 0; n < config_.inputStreams; ++n) dma_[n].output = false;
     BuildPci(board);
     BuildRegisters();
@@ -452,6 +453,7 @@ bool HdaController::Advance(uint64_t microseconds, Serve serve) {
             const StreamDma::Moved moved =
                 dma_[n].Move(board_.Memory(), step, &lpib, [this, &prefix](const std::string& text) { Flag(prefix + text); });
             table_.Poke(SD<SDnLPIB>(n), lpib);
+            if (dma_[n].output) RouteFrames(n);
             DWORD status = table_.Peek(SD<SDnSTS>(n));
             if (moved.completed) status |= SDnSTS::BCIS::kMask;
             if (moved.failed) status |= SDnSTS::DESE::kMask;
@@ -491,6 +493,51 @@ bool HdaController::AdvanceFrames(unsigned descriptor, uint64_t frames, Serve se
 }
 
 const std::vector<BYTE>& HdaController::Played(unsigned descriptor) const { return dma_.at(descriptor).played; }
+
+std::vector<std::string> HdaController::MismatchesOf(unsigned n) {
+    std::vector<std::string> found;
+    if (!dma_[n].output) return found;
+    const BYTE tag = static_cast<BYTE>(SDnCTL2::STRM::Get(static_cast<BYTE>(table_.Peek(SD<SDnCTL2>(n)))));
+    const WORD format = static_cast<WORD>(table_.Peek(SD<SDnFMT>(n)));
+    for (BYTE address = 0; address < CodecBus::kAddresses; ++address) {
+        Codec* codec = codecs_.At(address);
+        if (!codec) continue;
+        for (NodeModel* node : codec->ConvertersOn(tag)) {
+            const WORD own = static_cast<WORD>(node->state[0xA]);
+            if (own == format) continue;
+            char text[112];
+            std::snprintf(text, sizeof text, "codec %u node 0x%02X on stream %u has format 0x%04X, SD%u carries 0x%04X",
+                          unsigned{address}, unsigned{node->nid}, unsigned{tag}, unsigned{own}, n, unsigned{format});
+            found.emplace_back(text);
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> HdaController::FormatMismatches() {
+    std::lock_guard guard(board_.Lock());
+    CatchUp();
+    std::vector<std::string> found;
+    for (unsigned n = 0; n < Descriptors(); ++n)
+        for (std::string& line : MismatchesOf(n)) found.push_back(std::move(line));
+    return found;
+}
+
+// The codecs take the frames an output descriptor consumed, whole frames
+// only: a transfer that stops mid-frame hands the rest over with the next.
+void HdaController::RouteFrames(unsigned n) {
+    const std::vector<BYTE>& played = dma_[n].played;
+    const StreamFormat& format = dma_[n].Format();
+    const size_t frameBytes = format.FrameBytes();
+    if (frameBytes == 0 || played.size() - routed_[n] < frameBytes) return;
+    for (std::string& line : MismatchesOf(n))
+        if (flagged_.insert(line).second) Flag(std::move(line));
+    const BYTE tag = static_cast<BYTE>(SDnCTL2::STRM::Get(static_cast<BYTE>(table_.Peek(SD<SDnCTL2>(n)))));
+    for (; played.size() - routed_[n] >= frameBytes; routed_[n] += frameBytes)
+        for (BYTE address = 0; address < CodecBus::kAddresses; ++address)
+            if (Codec* codec = codecs_.At(address))
+                codec->TakeFrame(tag, played.data() + routed_[n], format.containerBytes, format.channels);
+}
 
 void HdaController::SetInputModel(unsigned descriptor, InputModel model) {
     std::lock_guard guard(board_.Lock());

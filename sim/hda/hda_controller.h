@@ -25,6 +25,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,10 @@ public:
     uint64_t DmaMicroseconds() const { return dmaMicroseconds_; }
     // The bytes an output descriptor consumed, in the order it consumed them.
     const std::vector<BYTE>& Played(unsigned descriptor) const;
+    // Converters bound to the stream number of an output descriptor whose
+    // format word (A) differs from that descriptor's SDnFMT, one line each.
+    // A running stream flags them as well.
+    std::vector<std::string> FormatMismatches();
     // What an input descriptor captures (zeros without a model).
     void SetInputModel(unsigned descriptor, InputModel model);
     void SetStreamDelays(DWORD resetSetUs, DWORD resetClearUs, DWORD runUs);
@@ -171,6 +176,8 @@ private:
     void BuildStreamRegisters(unsigned n);
     void ResetDescriptor(unsigned n);
     void StartDma(unsigned n);
+    std::vector<std::string> MismatchesOf(unsigned n);
+    void RouteFrames(unsigned n);
     void Request(Follow& bit, bool target, DWORD delayUs);
     bool Apply(Follow& bit, uint64_t now);
     void EnterReset();
@@ -194,6 +201,7 @@ private:
     std::vector<Follow> streamRun_;
     std::vector<Follow> streamReset_;
     std::vector<StreamDma> dma_;
+    std::vector<size_t> routed_;  // played bytes handed to the codecs, per descriptor
     uint64_t dmaMicroseconds_ = 0;
     std::optional<uint64_t> codecWakeDue_;
     BYTE corbRp_ = 0;
@@ -205,6 +213,7 @@ private:
     bool line_ = false;
     bool catchingUp_ = false;
     std::vector<std::string> flags_;
+    std::set<std::string> flagged_;  // mismatches flagged once each
 };
 
 }  // namespace sim::hda

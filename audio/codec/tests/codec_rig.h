@@ -24,6 +24,7 @@ public:
             platform::SetRegistryDword(kDeviceKey, name, 0);
     }
 
+    sim::hda::HdaController& Hda() { return controllers_.Hda(); }
     sim::hda::CodecBus& Bus() { return controllers_.Hda().Codecs(); }
     void Plug(BYTE address, sim::hda::CodecModel model) { Bus().Plug(address, std::move(model)); }
     // The board's codec at an address, and one of its nodes.

@@ -121,8 +121,17 @@ TEST_F(HdaConverterFormat, MultichannelBindsEachPairToItsDac) {
         ASSERT_EQ(rig.Start(), 0u);
         rig.Codec().SetFrontHPSelectState(c.frontHp);
         WAVEFORMATEX format = Format(c.channels);
+        // The stream the converters join, opened and programmed as a wave
+        // stream does it: a stereo extension widens it too.
+        WAVEFORMATEX streamFormat = format;
+        DWORD index = 0, fifo = 0;
+        WORD word = 0;
+        BYTE tag = 0;
+        ASSERT_EQ(rig.Controller().OpenOutputStream(&streamFormat, c.extend, &index, &word), 0u);
+        ASSERT_EQ(rig.Controller().AllocateStreamBuffer(index, 4096, &tag, &fifo), 0u);
+        ASSERT_EQ(rig.Controller().ProgramStream(index), 0u);
         CHDWidget* list[4] = {};
-        ASSERT_EQ(rig.Codec().SetMultichannelFormat(3, &format, list, c.extend, c.fill), 0u);
+        ASSERT_EQ(rig.Codec().SetMultichannelFormat(tag, &format, list, c.extend, c.fill), 0u);
         EXPECT_EQ(format.nChannels, c.formatChannels);
         EXPECT_EQ(format.nBlockAlign, c.formatChannels * 2);
         std::vector<BYTE> nids;
@@ -135,10 +144,12 @@ TEST_F(HdaConverterFormat, MultichannelBindsEachPairToItsDac) {
                 EXPECT_EQ(state, 0u) << int{b.nid};
                 continue;
             }
-            EXPECT_EQ(state, 0x30u | b.lowest) << int{b.nid};
+            EXPECT_EQ(state, DWORD{tag} << 4 | b.lowest) << int{b.nid};
             // 48 kHz, 16 bits, the stream's channel count: the stream's own format word.
             EXPECT_EQ(rig.BoardNode(b.nid).state[0xA], 0x0010u | (c.formatChannels - 1u)) << int{b.nid};
         }
+        // Every bound converter carries its stream's own format word.
+        EXPECT_EQ(rig.Hda().FormatMismatches(), std::vector<std::string>{});
     }
 }
 
