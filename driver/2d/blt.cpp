@@ -83,12 +83,13 @@ SCODE Tamber::BltPrepare(GPEBltParms* parms) {
             parms->pBlt = emulated;
             row = nullptr;
         };
-        if (row && row->hostData && !BltSizeGate(parms)) fallBack();
-        if (row && row->pattern && !(RealizedPattern = vPatRealize(this, parms))) fallBack();
-        if ((parms->bltFlags & BLT_TRANSPARENT) && parms->pBlt != blt::Trampoline<&BltRoutineSet::vScreenToScreenBlt>())
-            fallBack();
         // A chip without the routine keeps the emulation.
         if (row && !(BltRoutineTable.*(row->entry))) fallBack();
+        if (row && row->hostData && !BltSizeGate(parms)) fallBack();
+        if ((parms->bltFlags & BLT_TRANSPARENT) && parms->pBlt != blt::Trampoline<&BltRoutineSet::vScreenToScreenBlt>())
+            fallBack();
+        // Last, so that no pool entry is taken for a blit that is emulated.
+        if (row && row->pattern && !(RealizedPattern = vPatRealize(this, parms))) fallBack();
     }
     // Under hardware rotation the wrapper maps surfaces itself; otherwise the
     // library may pick one of its specialised blits, which run directly.

@@ -21,6 +21,7 @@ constexpr DWORD SOLID_FILL_RESERVE = 0xA0;
 constexpr DWORD COPY_RESERVE = 0xA0;
 constexpr DWORD CLEAR_RESERVE = 0xA0;
 constexpr DWORD RESET_RESERVE = 0x3A0;
+constexpr DWORD PATTERN_FILL_RESERVE = 672;
 
 class DirectBuild {
 public:

@@ -20,7 +20,7 @@ enum class NewerChip { RK60, RK70, RK80 };
 template <class Build>
 void StoreEngineEntries(NewerChip chip) {
     BltRoutineSet& t = BltRoutineTable;
-    // The host-data transfers, the pattern fills and the pattern-with-source
+    // The host-data transfers and the pattern-with-source
     // blits are not built yet: their entries stay null and the front end
     // emulates those blits.
     t.vMonoXfer = nullptr;
@@ -28,7 +28,7 @@ void StoreEngineEntries(NewerChip chip) {
     t.vNativeXfer = nullptr;
     t.vPatMonoXfer = nullptr;
     t.vPat8BppXfer = nullptr;
-    t.vPatFill = nullptr;
+    t.vPatFill = newer2d::vPatFill<Build>;
     t.vImagePatFill = nullptr;
     t.vImageTransfer = nullptr;
     t.v8BppImageTransfer = nullptr;

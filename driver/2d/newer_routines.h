@@ -18,6 +18,11 @@ enum class CopyVariant {
 template <class Build>
 SCODE vSolidFill(GPEBltParms* parms);
 
+// Reads RealizedPattern; an 8-bpp destination with a brush origin x other
+// than 0 is emulated.
+template <class Build>
+SCODE vPatFill(GPEBltParms* parms);
+
 template <class Build, CopyVariant Variant>
 SCODE vScreenToScreenBlt(GPEBltParms* parms);
 

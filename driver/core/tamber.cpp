@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "driver/2d/pattern_pool.h"
 #include "driver/3dutils/blitter3d.h"
 #include "driver/agp/cm.h"
 #include "driver/core/chip_table.h"
@@ -91,6 +92,8 @@ Tamber::Tamber() {
 }
 
 Tamber::~Tamber() {
+    // The pool's surfaces live in this device's video heap.
+    if (DeviceIndex == 0) FreePatternPool();
     if (DeviceIndex == 0 && FrameBufferReservation) {
         ReleaseWindow(FrameBufferReservation);
         FrameBufferReservation = nullptr;

@@ -102,12 +102,6 @@ std::vector<Row> Rows() {
          [](Scene& s) { return std::vector{Copy(s.primary, {40, 40, 41, 90}, s.offscreen, {3, 3})}; }},
         {"fill that keeps the destination", Path::Emulated,
          [](Scene& s) { return std::vector{Fill(s.primary, {0, 0, 50, 50}, 0xAA)}; }},
-        {"brush fill: no pattern fill built, no pattern realised", Path::Emulated,
-         [](Scene& s) {
-             Blit b{.dst = s.primary, .dstRect = {7, 9, 207, 109}, .brush = s.brush, .rop4 = 0xF0F0,
-                    .brushOrigin = {3, 5}};
-             return std::vector{b};
-         }},
         {"brush of 16 x 16", Path::Emulated,
          [](Scene& s) {
              return std::vector{Blit{.dst = s.primary, .dstRect = {0, 0, 64, 64}, .brush = s.bigBrush, .rop4 = 0x5A5A}};

@@ -1,5 +1,7 @@
 #include "driver/2d/tests/blt_harness.h"
 
+#include "driver/2d/pattern_pool.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +113,22 @@ size_t BltHarness::RunThroughDriver(const std::vector<Blit>& blits) {
     return engine->Executed().size() - before;
 }
 
+void BltHarness::KeepPatternPool(const Memory& driver, Memory* emulation) const {
+    // The pool is the driver's own scratch memory, which the emulation never
+    // has; every other byte of video memory must match.
+    for (DWORD format : {gpe8Bpp, gpe16Bpp, gpe32Bpp}) {
+        const PatPoolEntry* entries = PatternPoolEntries(format);
+        for (DWORD i = 0; entries && i < PATTERN_POOL_ENTRIES; ++i) {
+            const GPESurf* s = entries[i].surface;
+            if (!s) continue;
+            const size_t at = s->OffsetInVideoMemory();
+            const size_t bytes = static_cast<size_t>(PATTERN_PIXELS * s->BytesPerPixel());
+            if (at + bytes > driver.video.size()) continue;
+            std::memcpy(emulation->video.data() + at, driver.video.data() + at, bytes);
+        }
+    }
+}
+
 Comparison BltHarness::Compare(const std::vector<Blit>& blits) {
     std::vector<GPESurf*> system;
     for (const Blit& blit : blits)
@@ -124,7 +142,8 @@ Comparison BltHarness::Compare(const std::vector<Blit>& blits) {
 
     Put(start, system);
     for (const Blit& blit : blits) Run(&reference_, blit);
-    const Memory emulation = Take(system);
+    Memory emulation = Take(system);
+    KeepPatternPool(driver, &emulation);
 
     const auto diff = std::mismatch(driver.video.begin(), driver.video.end(), emulation.video.begin());
     if (diff.first != driver.video.end()) {

@@ -69,6 +69,7 @@ private:
     };
     Memory Take(const std::vector<GPESurf*>& system) const;
     void Put(const Memory& memory, const std::vector<GPESurf*>& system);
+    void KeepPatternPool(const Memory& driver, Memory* emulation) const;
 
     BltBoard& board_;
     GPE reference_;  // the class library's device: every blit emulated

@@ -36,9 +36,9 @@ TEST_P(EngineTiming, WhatFollowsAHeldCopyWaitsForIt) {
     EXPECT_EQ(engine.Pending(), 1u) << "the copy returns without waiting";
     engine.Drain();
 
-    // An emulated brush fill over the copy's destination, then an engine copy
+    // An emulated (16 x 16) brush fill over the copy's destination, then an engine copy
     // of what both drew: each must find the one before it finished.
-    const Blit brush{.dst = scene.primary, .dstRect = {100, 100, 300, 260}, .brush = scene.brush, .rop4 = 0xF0F0};
+    const Blit brush{.dst = scene.primary, .dstRect = {100, 100, 300, 260}, .brush = scene.bigBrush, .rop4 = 0xF0F0};
     const Blit back{.dst = scene.offscreen, .dstRect = {0, 0, 200, 150}, .src = scene.primary,
                     .srcRect = RECTL{90, 90, 290, 240}};
     const Blit fill{.dst = scene.primary, .dstRect = {0, 0, 120, 120}, .rop4 = 0x5A5A, .solidColor = 0x1234};

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Chips, WindowDecode,
                          });
 
 // Drawing the engine cannot do on a turned surface other than the primary:
-// an emulated brush fill, and a line (whose engine coordinates would fit only
+// an emulated brush fill (the engine takes only 8 x 8 brushes), and a line (whose engine coordinates would fit only
 // the primary). Both must land turned, as the emulation draws them unrotated.
 class TurnedSurfaceDrawing : public ::testing::TestWithParam<DWORD> {};
 
@@ -172,7 +172,7 @@ TEST_P(TurnedSurfaceDrawing, EmulatedDrawingLandsTurned) {
     ASSERT_TRUE(board.Ready());
     GPESurf* off = board.VideoSurface(200, 150, gpe16Bpp);
     GPESurf* reference = board.SystemSurface(200, 150, gpe16Bpp);
-    GPESurf* brush = board.SystemSurface(8, 8, gpe16Bpp);
+    GPESurf* brush = board.SystemSurface(16, 16, gpe16Bpp);
     BltHarness::Scramble(brush, 6);
     std::memset(off->Buffer(), 0, static_cast<size_t>(off->Stride()) * off->Height());
     std::memset(reference->Buffer(), 0, static_cast<size_t>(reference->Stride()) * reference->Height());

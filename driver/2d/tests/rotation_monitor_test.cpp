@@ -120,6 +120,86 @@ INSTANTIATE_TEST_SUITE_P(Chips, HardwareRotatedMonitor,
                                            MonitorCase{RK70, Mode800x600x16, 3, true}, MonitorCase{RK60, Mode640x480x32, 2, true}),
                          [](const auto& info) { return Name(info.param); });
 
+// Pattern fills of a brush of 64 distinct pixels under every ROP path the
+// engine takes, with origins inside, left of, right of and below the
+// rectangles; drawn on the turned primary and, by the class library, on an
+// unrotated copy that the test turns onto the monitor.
+void DrawPatternScene(GPE* device, GPESurf* dst, GPESurf* brush, LONG w, LONG h, DWORD bpp) {
+    const POINTL origin0{0, 0};
+    BltHarness::Run(device, Blit{.dst = dst, .dstRect = {0, 0, w, h}, .brush = brush, .rop4 = 0xF0F0, .brushOrigin = origin0});
+    // An 8-bpp pattern with an origin column other than 0 is emulated; keep
+    // the scene on the engine there.
+    const LONG bx = bpp == 8 ? 0 : 1;
+    BltHarness::Run(device, Blit{.dst = dst, .dstRect = {13, 21, w / 2 + 3, h / 2 + 5}, .brush = brush, .rop4 = 0x5A5A,
+                                 .brushOrigin = {3 * bx, 5}});
+    BltHarness::Run(device, Blit{.dst = dst, .dstRect = {10, h / 2 + 11, w / 3, h - 7}, .brush = brush, .rop4 = 0xA5A5,
+                                 .brushOrigin = {100 * bx, h - 2}});
+    BltHarness::Run(device, Blit{.dst = dst, .dstRect = {w / 2 + 1, 7, w - 9, h / 3 + 2}, .brush = brush, .rop4 = 0x0F0F,
+                                 .brushOrigin = {w * bx, 2}});
+}
+
+struct PatternCase {
+    ChipCase chip;
+    ModeRow mode;
+    DWORD rotation;
+    bool commandBuffer;
+};
+
+class RotatedPatternFill : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(RotatedPatternFill, MonitorShowsTheEmulatedSceneTurned) {
+    const PatternCase& c = GetParam();
+    BltBoard board({.chip = c.chip, .mode = c.mode, .commandBuffer = c.commandBuffer, .rotation = c.rotation,
+                    .videoMemory = 8u << 20});
+    ASSERT_TRUE(board.Ready());
+    ASSERT_EQ(board.Device().HardwareRotation, 1u);
+    GPESurf* desktop = board.Primary();
+    const LONG W = desktop->ScreenWidth(), H = desktop->ScreenHeight();
+    const EGPEFormat format = desktop->Format();
+    const int bpp = static_cast<int>(c.mode.bpp);
+    GPESurf* brush = board.SystemSurface(8, 8, format);
+    for (int i = 0; i < 64; ++i)
+        gpe_pixel::Write(brush->GetPtr(0, i / 8), i % 8, bpp,
+                         bpp == 8 ? static_cast<DWORD>(i * 3 + 40) : static_cast<DWORD>(i) * 0x0D4B3 + 0x00102030);
+    GPESurf* reference = board.SystemSurface(W, H, format);
+    GPE emulation;
+    const size_t before = board.Engine()->Executed().size();
+    DrawPatternScene(&board.Device(), desktop, brush, W, H, c.mode.bpp);
+    DrawPatternScene(&emulation, reference, brush, W, H, c.mode.bpp);
+    board.Engine()->Drain();
+    EXPECT_EQ(board.Engine()->Executed().size(), before + 4) << "every fill is the engine's";
+
+    const sim::scanout::PipePicture picture = board.Board().Find<sim::scanout::Scanout>()->Pipe(0);
+    ASSERT_TRUE(picture.running);
+    int wrong = 0;
+    for (LONG y = 0; y < H && wrong < 5; ++y)
+        for (LONG x = 0; x < W && wrong < 5; ++x) {
+            const POINTL m = TurnedPoint(W, H, c.rotation, x, y);
+            const DWORD line = static_cast<DWORD>(m.y) * (picture.doubleScan ? 2 : 1);
+            const Rgb got = picture.At(static_cast<DWORD>(m.x), line);
+            const Rgb want = Colour(board, gpe_pixel::Read(reference->GetPtr(0, y), x, bpp), c.mode.bpp);
+            if (got == want) continue;
+            ++wrong;
+            ADD_FAILURE() << "desktop (" << x << ", " << y << ") on monitor (" << m.x << ", " << m.y << ") is not the emulated pixel";
+        }
+    EXPECT_TRUE(board.Engine()->Faults().Faults().empty());
+}
+
+std::vector<PatternCase> PatternCases() {
+    std::vector<PatternCase> cases;
+    for (const ChipCase& chip : {RK60, RK70, RK80})
+        for (const ModeRow& mode : {Mode640x480x8, Mode640x480x16, Mode640x480x32})
+            for (const DWORD rotation : {1u, 2u, 3u})
+                for (const bool commandBuffer : {false, true}) cases.push_back({chip, mode, rotation, commandBuffer});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, RotatedPatternFill, ::testing::ValuesIn(PatternCases()), [](const auto& info) {
+    const PatternCase& c = info.param;
+    return std::string(c.chip.name) + "_" + std::to_string(c.mode.bpp) + "bpp_Degree" + std::to_string(c.rotation) +
+           (c.commandBuffer ? "_CommandRun" : "_Direct");
+});
+
 // At 180 degrees the engine's octants turn by four: octant 1 (y-major, right
 // and down) is drawn as octant 5 (y-major, left and up).
 TEST(HardwareRotatedLine, OctantTurnsWithTheScreen) {
