@@ -9,6 +9,7 @@
 #include "platform/ddk.h"
 #include "platform/memory.h"
 #include "platform/registry.h"
+#include "platform/testing/fault_recorder.h"
 #include "platform/tests/test_board.h"
 
 namespace {
@@ -17,17 +18,7 @@ using platform_test::TestBoard;
 
 constexpr const WCHAR* kActiveKey = u"Drivers\\Active\\07";
 
-std::vector<std::string> faults;
-void RecordFault(const char* text) { faults.emplace_back(text); }
-
-class FaultRecorder {
-public:
-    FaultRecorder() : previous_(platform::SetFaultHandler(RecordFault)) { faults.clear(); }
-    ~FaultRecorder() { platform::SetFaultHandler(previous_); }
-
-private:
-    platform::FaultHandler previous_;
-};
+using platform::testing::FaultRecorder;
 
 DMA_ADAPTER_OBJECT PciAdapter() { return {sizeof(DMA_ADAPTER_OBJECT), PCIBus, 0}; }
 
@@ -184,13 +175,13 @@ TEST(CommonBuffers, FreeingAnythingButALiveCommonBufferIsAFault) {
     PHYSICAL_ADDRESS otherPhysical;
     otherPhysical.QuadPart = physMem;
     HalFreeCommonBuffer(&adapter, 4096, otherPhysical, other, FALSE);
-    EXPECT_EQ(faults.size(), 3u);
+    EXPECT_EQ(recorder.Faults().size(), 3u);
     EXPECT_EQ(platform::LiveCommonBuffers(), 1u);
     EXPECT_EQ(platform::LivePhysicalAllocations(), 1u);
 
     HalFreeCommonBuffer(&adapter, 4096, physical, buffer, FALSE);
     HalFreeCommonBuffer(&adapter, 4096, physical, buffer, FALSE);  // twice
-    EXPECT_EQ(faults.size(), 4u);
+    EXPECT_EQ(recorder.Faults().size(), 4u);
     EXPECT_TRUE(FreePhysMem(other));
 }
 

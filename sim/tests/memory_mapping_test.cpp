@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/fault_recorder.h"
 #include "sim/tests/mapped_board.h"
 
 namespace {
@@ -16,17 +17,7 @@ using sim::testing::MappedBoard;
 LPVOID Shifted(DWORD physical) { return reinterpret_cast<LPVOID>(uintptr_t{physical >> 8}); }
 constexpr DWORD kMapFlags = PAGE_PHYSICAL | PAGE_NOCACHE | PAGE_READWRITE;
 
-std::vector<std::string> faults;
-void RecordFault(const char* text) { faults.emplace_back(text); }
-
-class FaultRecorder {
-public:
-    FaultRecorder() : previous_(platform::SetFaultHandler(RecordFault)) { faults.clear(); }
-    ~FaultRecorder() { platform::SetFaultHandler(previous_); }
-
-private:
-    platform::FaultHandler previous_;
-};
+using platform::testing::FaultRecorder;
 
 TEST(VideoMemory, MappedFrameBufferIsThePlainMemoryTheBoardSees) {
     MappedBoard chip({.chipId = 0x3371, .videoMemory = 16u << 20, .barFlags = 0x8});
@@ -103,8 +94,8 @@ TEST(PhysicalAllocation, ContiguousRamIsSharedWithTheBoardAndTracked) {
     {
         FaultRecorder recorder;
         EXPECT_FALSE(FreePhysMem(a));
-        ASSERT_EQ(faults.size(), 1u) << "a double free is reported";
-        EXPECT_NE(faults[0].find("FreePhysMem"), std::string::npos);
+        ASSERT_EQ(recorder.Faults().size(), 1u) << "a double free is reported";
+        EXPECT_NE(recorder.Faults()[0].find("FreePhysMem"), std::string::npos);
     }
     EXPECT_EQ(platform::LivePhysicalAllocations(), 1u);
     EXPECT_EQ(AllocPhysMem(8u << 20, PAGE_READWRITE, 0, 0, &first), nullptr) << "more than the board has";

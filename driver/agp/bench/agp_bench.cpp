@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "driver/agp/bench/command_rig.h"
 #include "driver/agp/cm.h"
 #include "driver/core/hw_globals.h"
 #include "driver/core/register_access.h"
@@ -16,39 +17,8 @@
 
 namespace {
 
-// An RK70 board with the command buffer on.
-class Rig {
-public:
-    Rig() : board_(sim::BoardConfig{.chipId = 0x5122}) {
-        board_.Install();
-        ChipId = CHIP_RK70;
-        EngineBusyMask = 0x10;
-        mmio_ = Map(board_.RegisterWindowPhysical(), sim::Board::kWindowSize);
-        SetMmioBase(static_cast<PUCHAR>(mmio_));
-        FrameBufferPhys = board_.FrameBufferPhysical();
-        VideoMemorySize = UsableVideoMemory = board_.Config().videoMemory;
-        FrameBufferBase = static_cast<PUCHAR>(Map(FrameBufferPhys, VideoMemorySize));
-        platform::SetRegistryDword(u"Drivers\\Display\\Tamber", u"PCI_AGPMode", 0);
-        manager_ = CmdManagerInstance = cmCreateManager();
-    }
-    CmdManager* Manager() const { return manager_; }
-    sim::Board& Board() { return board_; }
-
-private:
-    static PVOID Map(DWORD physical, DWORD size) {
-        PHYSICAL_ADDRESS at{};
-        at.QuadPart = physical;
-        return MmMapIoSpace(at, size, FALSE);
-    }
-    sim::Board board_;
-    PVOID mmio_;
-    CmdManager* manager_;
-};
-
-Rig& TheRig() {
-    static Rig& rig = *new Rig;
-    return rig;
-}
+using agp_bench::Rig;
+using agp_bench::TheRig;
 
 void PairsThroughRing(benchmark::State& state) {
     Rig& rig = TheRig();

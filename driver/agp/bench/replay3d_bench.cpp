@@ -10,6 +10,7 @@
 
 #include "driver/3dutils/blitter3d.h"
 #include "driver/3dutils/stream3d.h"
+#include "driver/agp/bench/command_rig.h"
 #include "driver/agp/cm.h"
 #include "driver/core/hw_globals.h"
 #include "driver/core/register_access.h"
@@ -20,38 +21,8 @@
 
 namespace {
 
-// An RK70 board with the command buffer on; the CPU player needs only the
-// register window.
-class Rig {
-public:
-    Rig() : board_(sim::BoardConfig{.chipId = 0x5122}) {
-        board_.Install();
-        ChipId = CHIP_RK70;
-        EngineBusyMask = 0x10;
-        SetMmioBase(static_cast<PUCHAR>(Map(board_.RegisterWindowPhysical(), sim::Board::kWindowSize)));
-        FrameBufferPhys = board_.FrameBufferPhysical();
-        VideoMemorySize = UsableVideoMemory = board_.Config().videoMemory;
-        FrameBufferBase = static_cast<PUCHAR>(Map(FrameBufferPhys, VideoMemorySize));
-        platform::SetRegistryDword(u"Drivers\\Display\\Tamber", u"PCI_AGPMode", 0);
-        manager_ = CmdManagerInstance = cmCreateManager();
-    }
-    CmdManager* Manager() const { return manager_; }
-    sim::Board& Board() { return board_; }
-
-private:
-    static PVOID Map(DWORD physical, DWORD size) {
-        PHYSICAL_ADDRESS at{};
-        at.QuadPart = physical;
-        return MmMapIoSpace(at, size, FALSE);
-    }
-    sim::Board board_;
-    CmdManager* manager_;
-};
-
-Rig& TheRig() {
-    static Rig& rig = *new Rig;
-    return rig;
-}
+using agp_bench::Rig;
+using agp_bench::TheRig;
 
 // A newer-core stream of `bytes`: space blocks of a header and twelve data words.
 std::vector<DWORD> SpaceBlocks(size_t bytes) {
