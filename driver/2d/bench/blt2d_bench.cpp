@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "driver/2d/bench/bench_display.h"
 #include "driver/core/device_objects.h"
 #include "driver/core/tamber.h"
 #include "platform/gpe/ddi_internal.h"
@@ -16,30 +17,13 @@
 
 namespace {
 
-constexpr DWORD MODE_1024x768x32 = 8;
-
-struct Rig {
-    Rig() {
-        platform::SetRegistryDword(u"Drivers\\Display\\Tamber", u"DisplayModeNum", MODE_1024x768x32);
-        platform::SetRegistryDword(u"Drivers\\Display\\Tamber", u"PCI_AGPMode", 1);
-        sim::BoardConfig config;
-        config.chipId = 0x5122;
-        config.videoMemory = 16u << 20;
-        board = std::make_unique<sim::Board>(config);
-        board->Install();
-        MonitorCount = 1;
-        device = static_cast<Tamber*>(GetDeviceByIndex(0));
-        if (!device || device->SetMode(0, nullptr) < 0) {
-            std::fprintf(stderr, "blt2d_bench: the driver did not start\n");
-            std::exit(1);
-        }
+struct Rig : blt_bench::BenchDisplay {
+    Rig() : BenchDisplay("blt2d_bench") {
         primary = device->PrimarySurface();
         device->AllocSurface(&copy, primary->Width(), primary->Height(), gpe32Bpp, GPE_REQUIRE_VIDEO_MEMORY);
         if (!copy) std::exit(1);
     }
 
-    std::unique_ptr<sim::Board> board;
-    Tamber* device = nullptr;
     GPESurf* primary = nullptr;
     GPESurf* copy = nullptr;
     GPE emulation;

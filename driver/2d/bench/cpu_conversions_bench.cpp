@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "driver/2d/bench/bench_display.h"
 #include "driver/2d/cpu_conversions.h"
 #include "driver/core/device_objects.h"
 #include "driver/core/driver_config.h"
@@ -21,24 +22,10 @@
 
 namespace {
 
-constexpr DWORD MODE_1024x768x32 = 8;
 constexpr int W = 1024, H = 768;
 
-struct Rig {
-    Rig() {
-        platform::SetRegistryDword(u"Drivers\\Display\\Tamber", u"DisplayModeNum", MODE_1024x768x32);
-        platform::SetRegistryDword(u"Drivers\\Display\\Tamber", u"PCI_AGPMode", 1);
-        sim::BoardConfig config;
-        config.chipId = 0x5122;
-        config.videoMemory = 16u << 20;
-        board = std::make_unique<sim::Board>(config);
-        board->Install();
-        MonitorCount = 1;
-        device = static_cast<Tamber*>(GetDeviceByIndex(0));
-        if (!device || device->SetMode(0, nullptr) < 0) {
-            std::fprintf(stderr, "cpu_conversions_bench: the driver did not start\n");
-            std::exit(1);
-        }
+struct Rig : blt_bench::BenchDisplay {
+    Rig() : BenchDisplay("cpu_conversions_bench") {
         dst32 = device->PrimarySurface();
         device->AllocSurface(&dst16, W, H, gpe16Bpp, GPE_REQUIRE_VIDEO_MEMORY);
         if (!dst16) std::exit(1);
@@ -52,8 +39,6 @@ struct Rig {
         }
     }
 
-    std::unique_ptr<sim::Board> board;
-    Tamber* device = nullptr;
     GPESurf* dst32 = nullptr;
     GPESurf* dst16 = nullptr;
     GPESurf src16{W, H, gpe16Bpp};

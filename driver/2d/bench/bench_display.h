@@ -1,0 +1,41 @@
+// The 2D benchmarks' display: an RK70 board with 16 MB of video memory and
+// the driver started in 1024x768x32 with the command buffer off, as the
+// graphics subsystem would start it. A benchmark that cannot start it exits.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "driver/core/device_objects.h"
+#include "driver/core/hw_globals.h"
+#include "driver/core/tamber.h"
+#include "platform/registry.h"
+#include "sim/board.h"
+
+namespace blt_bench {
+
+struct BenchDisplay {
+    static constexpr DWORD MODE_1024x768x32 = 8;
+
+    explicit BenchDisplay(const char* program) {
+        platform::SetRegistryDword(u"Drivers\\Display\\Tamber", u"DisplayModeNum", MODE_1024x768x32);
+        platform::SetRegistryDword(u"Drivers\\Display\\Tamber", u"PCI_AGPMode", 1);
+        sim::BoardConfig config;
+        config.chipId = 0x5122;
+        config.videoMemory = 16u << 20;
+        board = std::make_unique<sim::Board>(config);
+        board->Install();
+        MonitorCount = 1;
+        device = static_cast<Tamber*>(GetDeviceByIndex(0));
+        if (!device || device->SetMode(0, nullptr) < 0) {
+            std::fprintf(stderr, "%s: the driver did not start\n", program);
+            std::exit(1);
+        }
+    }
+
+    std::unique_ptr<sim::Board> board;
+    Tamber* device = nullptr;
+};
+
+}  // namespace blt_bench
