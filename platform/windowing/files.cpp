@@ -56,7 +56,10 @@ std::string HostPath(std::u16string_view boardPath) {
         if (SameNoCase(parts[0], f)) folder = f;
     if (!folder) return {};
     std::string host = gRoot + "/" + platform::Narrow(folder);
-    for (size_t i = 1; i < parts.size(); ++i) host += "/" + platform::Narrow(parts[i]);
+    for (size_t i = 1; i < parts.size(); ++i) {
+        host += '/';
+        host += platform::Narrow(parts[i]);
+    }
     return host;
 }
 

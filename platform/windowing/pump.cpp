@@ -59,7 +59,10 @@ void Fire(Timer& t) {
 
 std::string InnermostName() {
     if (gModal.empty()) return "no modal call";
-    return "\"" + platform::Narrow(gModal.back()->text) + "\"";
+    std::string name = "\"";
+    name += platform::Narrow(gModal.back()->text);
+    name += '"';
+    return name;
 }
 
 }  // namespace

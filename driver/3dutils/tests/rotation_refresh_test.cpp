@@ -141,7 +141,7 @@ TEST(RotationRefreshUnload, UnloadingStopsTheThread) {
     auto* engine = board.Find<sim::engine3d::Engine3D>();
     ASSERT_NE(engine, nullptr);
     {
-        StartUpKeepsItsRecords keep;
+        [[maybe_unused]] StartUpKeepsItsRecords keep;
         ASSERT_TRUE(gdi::LoadDisplayDriver(u"Orvasta.dll", 1));
         ASSERT_TRUE(gdi::EnableDevice(0));
         ASSERT_TRUE(gdi::SetDisplayMode(0, 0));

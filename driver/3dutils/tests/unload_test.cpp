@@ -49,7 +49,7 @@ TEST_P(UnloadAfterStartUp, DeletesTheLockOnce) {
     sim::Board board(config);
     board.Install();
     {
-        StartUpKeepsItsRecords keep;
+        [[maybe_unused]] StartUpKeepsItsRecords keep;
         ASSERT_TRUE(gdi::LoadDisplayDriver(u"Orvasta.dll", 1));
         ASSERT_TRUE(gdi::EnableDevice(0));
     }
