@@ -3,6 +3,7 @@
 #include "driver/3dutils/blt3d.h"
 #include "driver/3dutils/engine3d_setup.h"
 #include "driver/core/hw_globals.h"
+#include "driver/core/rotation_refresh.h"
 
 namespace {
 
@@ -14,6 +15,10 @@ bool Lock3DInitialised;
 
 struct Lock3DAtUnload {
     ~Lock3DAtUnload() {
+        // The rotation refresh thread takes the lock while it copies, and the
+        // order of the module's unload steps across files is not fixed: the
+        // thread ends before the lock goes.
+        StopRotationRefresh();
         if (!Lock3DInitialised) return;
         DeleteCriticalSection(&Lock3D);
         Lock3DInitialised = false;
