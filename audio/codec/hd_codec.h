@@ -108,6 +108,9 @@ public:
     void LoadLineOutVolSteps();
     DWORD LineOutVolSteps() const { return lineOutVolSteps; }
     DWORD FrontHPSelectState() const { return frontHpSelectState; }
+    // 0 and the connection list length parameter of the front headphone
+    // pin; 1 when the codec has no such pin or the pin no such parameter.
+    DWORD GetHeadphonePinInputCount(DWORD* count);
     void SetFrontHPSelectState(DWORD state) { frontHpSelectState = state; }
     void SetSpeakerHpVolumeSync(DWORD sync) { speakerHpVolumeSync = sync; }
 
