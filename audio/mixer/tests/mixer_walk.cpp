@@ -36,26 +36,31 @@ std::string Kind(DWORD type) {
     }
 }
 
+}  // namespace
+
 std::string LineText(const MIXERLINE& line) {
     return std::to_string(line.dwDestination) + "." + std::to_string(line.dwSource) + " " + Hex(line.dwLineID) + " " +
-           Narrow(line.szName) + "|" + Narrow(line.szShortName) + " comp=" + Hex(line.dwComponentType) +
-           " target=" + std::to_string(line.Target.dwType) + " conns=" + std::to_string(line.cConnections) +
-           " controls=" + std::to_string(line.cControls) + " flags=" + Hex(line.fdwLine);
+           Narrow(line.szName) + " conns=" + std::to_string(line.cConnections) +
+           " controls=" + std::to_string(line.cControls);
 }
+
+std::string ControlText(const CDriverContext& context, const MIXERCONTROL& c, DWORD lineId) {
+    std::string text = std::to_string(c.dwControlID) + " " + Hex(lineId) + " " + Kind(c.dwControlType) + " " +
+                       Narrow(c.szName) + " steps=" + std::to_string(c.Metrics.cSteps);
+    if (c.dwControlID < context.mixerControlCount) {
+        const MixerControlRecord& r = context.mixerControls[c.dwControlID];
+        text += " node=" + Hex(r.nodeId) + (r.ampSide ? " out" : " in") + "[" + std::to_string(r.ampIndex) + "]";
+    }
+    return text;
+}
+
+namespace {
 
 void AddControls(const CDriverContext& context, const MIXERLINE& line, MixerWalk* walk) {
     std::vector<MIXERCONTROL> controls(line.cControls);
     MIXERLINECONTROLS query = ControlsQuery(line.dwLineID, line.cControls, controls.data());
     ASSERT_EQ(mixerGetLineControls(nullptr, &query, MIXER_GETLINECONTROLSF_ALL), MMSYSERR_NOERROR) << LineText(line);
-    for (const MIXERCONTROL& c : controls) {
-        std::string text = std::to_string(c.dwControlID) + " " + Hex(line.dwLineID) + " " + Kind(c.dwControlType) +
-                           " " + Narrow(c.szName) + " steps=" + std::to_string(c.Metrics.cSteps);
-        if (c.dwControlID < context.mixerControlCount) {
-            const MixerControlRecord& r = context.mixerControls[c.dwControlID];
-            text += " node=" + Hex(r.nodeId) + (r.ampSide ? " out" : " in") + "[" + std::to_string(r.ampIndex) + "]";
-        }
-        walk->controls.push_back(text);
-    }
+    for (const MIXERCONTROL& c : controls) walk->controls.push_back(ControlText(context, c, line.dwLineID));
 }
 
 }  // namespace
@@ -64,6 +69,7 @@ MixerWalk WalkMixer(const CDriverContext& context) {
     MixerWalk walk;
     MIXERCAPS caps{};
     EXPECT_EQ(mixerGetDevCaps(0, &caps, sizeof caps), MMSYSERR_NOERROR);
+    walk.destinations = caps.cDestinations;
     for (DWORD d = 0; d < caps.cDestinations; ++d) {
         MIXERLINE destination = LineQuery();
         destination.dwDestination = d;
@@ -80,9 +86,11 @@ MixerWalk WalkMixer(const CDriverContext& context) {
                 continue;
             }
             walk.lines.push_back(LineText(source));
+            walk.records.push_back(source);
             AddControls(context, source, &walk);
         }
         walk.lines.push_back(LineText(destination));
+        walk.records.push_back(destination);
         AddControls(context, destination, &walk);
     }
     return walk;

@@ -11,14 +11,20 @@
 #include "platform/mmsystem.h"
 
 struct MixerWalk {
-    std::vector<std::string> lines;     // "d.s id name|short comp=.. target=.. conns=.. controls=.. flags=.."
-    std::vector<std::string> controls;  // "id line kind name steps=.. node=.. side[index]"
+    DWORD destinations = 0;             // as the device caps report them
+    std::vector<std::string> lines;     // "destination.source id name conns=.. controls=.."
+    std::vector<MIXERLINE> records;     // the same lines as filled in
+    std::vector<std::string> controls;  // "id line kind name steps=.. node=.. out|in[amplifier index]"
 };
 
 // Destinations by index, each one's sources by index, and every line's
 // controls (MIXER_GETLINECONTROLSF_ALL); the records of the context give
 // what each control drives. Failed calls are reported through gtest.
 MixerWalk WalkMixer(const CDriverContext& context);
+
+std::string LineText(const MIXERLINE& line);
+// The control as filled in, with what its record in the context drives.
+std::string ControlText(const CDriverContext& context, const MIXERCONTROL& control, DWORD lineId);
 
 std::string Narrow(const WCHAR* text);
 MIXERLINE LineQuery();
