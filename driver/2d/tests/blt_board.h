@@ -14,6 +14,7 @@
 #include "driver/core/tamber.h"
 #include "platform/gpe/gpe_surf.h"
 #include "platform/registry.h"
+#include "sim/agp/agp_bridge.h"
 #include "sim/board.h"
 #include "sim/engine2d/engine2d.h"
 #include "sim/engine2d/older_engine2d.h"
@@ -51,6 +52,7 @@ struct BoardOptions {
 };
 
 inline const WCHAR kDriverKey[] = u"Drivers\\Display\\Tamber";
+inline constexpr WORD kAgpBridgeId = 0x0324;
 
 class BltBoard {
 public:
@@ -61,7 +63,13 @@ public:
         sim::BoardConfig config;
         config.chipId = options.chip.id;
         config.videoMemory = options.videoMemory;
-        board_ = std::make_unique<sim::Board>(config);
+        // RK20 and RK50 reach their command buffer through an AGP host bridge.
+        if (options.chip.id == RK20.id || options.chip.id == RK50.id) {
+            config.hostBridgeId = kAgpBridgeId;
+            board_ = std::make_unique<sim::agp::AgpBoard>(config);
+        } else {
+            board_ = std::make_unique<sim::Board>(config);
+        }
         board_->Install();
         MonitorCount = options.monitors;
         device_ = static_cast<Tamber*>(GetDeviceByIndex(0));
