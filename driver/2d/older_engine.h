@@ -9,8 +9,8 @@
 // value}; RK50's carry plain {offset, value} under the manager's header. The
 // one command-run build serves both chips: the pair form is the chip's.
 //
-// The older engine takes its registers in order behind an operation still
-// running, so no routine waits before programming it (the clear excepted).
+// No routine waits for the engine before programming it: only the solid fill
+// waits after its command, and the clear's direct build before it.
 #pragma once
 
 #include "driver/2d/regs/older_engine2d_regs.h"
