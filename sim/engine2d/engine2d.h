@@ -20,24 +20,24 @@
 
 #include "sim/agp/fault_sink.h"
 #include "sim/board.h"
+#include "sim/engine2d/engine_ops.h"
 #include "sim/engine2d/rect_op.h"
 
 namespace sim::engine2d {
 
-enum class Timing { Immediate, Deferred };
-
-class Engine2D : public Model {
+class Engine2D : public Model, public EngineOps {
 public:
     explicit Engine2D(Board& board);
 
-    void SetTiming(Timing timing, unsigned statusReads = 4);
-    void Drain();
-    size_t Pending() const;
+    using EngineOps::SetTiming;
+    void SetTiming(Timing timing, unsigned statusReads) override;
+    void Drain() override;
+    size_t Pending() const override;
 
     // The register files of the operations that ran, in order.
-    std::vector<EngineRegisters> Executed() const;
+    std::vector<EngineRegisters> Executed() const override;
     unsigned NoOperations() const { return noOperations_; }  // commands with bit 0 clear
-    agp::FaultSink& Faults() { return faults_; }
+    agp::FaultSink& Faults() override { return faults_; }
 
 private:
     EngineRegisters Snapshot() const;

@@ -14,8 +14,10 @@
 #include "driver/core/tamber.h"
 #include "platform/gpe/gpe_surf.h"
 #include "platform/registry.h"
+#include "sim/agp/agp_bridge.h"
 #include "sim/board.h"
 #include "sim/engine2d/engine2d.h"
+#include "sim/engine2d/older_engine2d.h"
 
 namespace blt_test {
 
@@ -28,6 +30,7 @@ inline void PrintTo(const ChipCase& c, std::ostream* os) { *os << c.name; }
 inline constexpr ChipCase RK10{"RK10", 0x3344}, RK20{"RK20", 0x3157}, RK30{"RK30", 0x3225}, RK40{"RK40", 0x3343}, RK50{"RK50", 0x3371},
     RK60{"RK60", 0x1122}, RK70{"RK70", 0x5122}, RK80{"RK80", 0x7122};
 inline constexpr ChipCase NewerEngineChips[] = {RK60, RK70, RK80};
+inline constexpr ChipCase OlderEngineChips[] = {RK10, RK20, RK50};
 
 // Mode rows of the driver's table (640 x 480, 800 x 600, 1024 x 768, 480 x 234)
 // by depth.
@@ -49,6 +52,7 @@ struct BoardOptions {
 };
 
 inline const WCHAR kDriverKey[] = u"Drivers\\Display\\Tamber";
+inline constexpr WORD kAgpBridgeId = 0x0324;
 
 class BltBoard {
 public:
@@ -59,7 +63,13 @@ public:
         sim::BoardConfig config;
         config.chipId = options.chip.id;
         config.videoMemory = options.videoMemory;
-        board_ = std::make_unique<sim::Board>(config);
+        // RK20 and RK50 reach their command buffer through an AGP host bridge.
+        if (options.chip.id == RK20.id || options.chip.id == RK50.id) {
+            config.hostBridgeId = kAgpBridgeId;
+            board_ = std::make_unique<sim::agp::AgpBoard>(config);
+        } else {
+            board_ = std::make_unique<sim::Board>(config);
+        }
         board_->Install();
         MonitorCount = options.monitors;
         device_ = static_cast<Tamber*>(GetDeviceByIndex(0));
@@ -76,8 +86,11 @@ public:
     const BoardOptions& Options() const { return options_; }
     Tamber& Device() { return *device_; }
     sim::Board& Board() { return *board_; }
-    // Null on chips without the newer 2D engine.
-    sim::engine2d::Engine2D* Engine() { return board_->Find<sim::engine2d::Engine2D>(); }
+    // The 2D engine of either generation; null on chips without one.
+    sim::engine2d::EngineOps* Engine() {
+        if (auto* newer = board_->Find<sim::engine2d::Engine2D>()) return newer;
+        return board_->Find<sim::engine2d::OlderEngine2D>();
+    }
     GPESurf* Primary() { return device_->PrimarySurface(); }
 
     // A surface from the driver's video heap; freed with the board.

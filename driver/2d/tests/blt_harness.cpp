@@ -105,7 +105,7 @@ void BltHarness::Put(const Memory& memory, const std::vector<GPESurf*>& system) 
 }
 
 size_t BltHarness::RunThroughDriver(const std::vector<Blit>& blits) {
-    sim::engine2d::Engine2D* engine = board_.Engine();
+    sim::engine2d::EngineOps* engine = board_.Engine();
     const size_t before = engine ? engine->Executed().size() : 0;
     for (const Blit& blit : blits) Run(&board_.Device(), blit);
     if (!engine) return 0;

@@ -18,7 +18,7 @@ protected:
 
 TEST_P(EngineTiming, SolidFillReturnsWithTheEngineIdle) {
     ASSERT_TRUE(scene.Ready());
-    sim::engine2d::Engine2D& engine = *scene.board.Engine();
+    sim::engine2d::EngineOps& engine = *scene.board.Engine();
     engine.SetTiming(Timing::Deferred, 50);
     BltHarness::Run(&scene.board.Device(),
                     Blit{.dst = scene.primary, .dstRect = {0, 0, 4, 4}, .rop4 = 0xF0F0, .solidColor = 0xBEEF});
@@ -28,7 +28,7 @@ TEST_P(EngineTiming, SolidFillReturnsWithTheEngineIdle) {
 
 TEST_P(EngineTiming, WhatFollowsAHeldCopyWaitsForIt) {
     ASSERT_TRUE(scene.Ready());
-    sim::engine2d::Engine2D& engine = *scene.board.Engine();
+    sim::engine2d::EngineOps& engine = *scene.board.Engine();
     engine.SetTiming(Timing::Deferred, 50);
     const Blit copy{.dst = scene.primary, .dstRect = {40, 40, 240, 190}, .src = scene.offscreen,
                     .srcRect = RECTL{0, 0, 200, 150}};

@@ -294,7 +294,7 @@ TEST(ConversionPaths, NoFreeWindowFailsTheBlit) {
 TEST(ConversionPaths, QueuedEngineWorkLandsFirst) {
     BltBoard board({.chip = RK70, .mode = Mode640x480x32});
     ASSERT_TRUE(board.Ready());
-    sim::engine2d::Engine2D& engine = *board.Engine();
+    sim::engine2d::EngineOps& engine = *board.Engine();
     GPESurf* primary = board.Primary();
     GPESurf* src16 = board.SystemSurface(16, 4, gpe16Bpp);
     GPESurf* src24 = board.SystemSurface(16, 4, gpe24Bpp);

@@ -23,7 +23,7 @@ BOOL LineHarness::Draw(GPE* device, const Segment& s) {
 }
 
 size_t LineHarness::RunThroughDriver(const std::vector<Segment>& segments) {
-    sim::engine2d::Engine2D* engine = board_.Engine();
+    sim::engine2d::EngineOps* engine = board_.Engine();
     const size_t before = engine ? engine->Executed().size() : 0;
     for (const Segment& s : segments) EXPECT_TRUE(Draw(&board_.Device(), s));
     if (!engine) return 0;

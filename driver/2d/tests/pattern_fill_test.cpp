@@ -42,6 +42,10 @@ void DistinctBrush(GPESurf* brush, DWORD salt) {
 
 ULONG Rop4(BYTE rop3) { return static_cast<ULONG>(rop3) << 8 | rop3; }
 
+bool IsOlderEngine(const ChipCase& chip) {
+    return std::any_of(std::begin(OlderEngineChips), std::end(OlderEngineChips), [&](const ChipCase& c) { return c.id == chip.id; });
+}
+
 struct PatternRow {
     std::string name;
     RECTL rect;
@@ -97,8 +101,8 @@ TEST_P(PatternCompare, EveryRowLeavesTheEmulatedPixels) {
             if (b.dstRect.left >= b.dstRect.right || b.dstRect.top >= b.dstRect.bottom) continue;
             const Comparison result = scene.harness.Compare({b});
             EXPECT_TRUE(result.same) << result.difference;
-            // The engine cannot start an 8-bpp pattern at another column.
-            if (c.mode.bpp == 8 && row.origin.x != 0)
+            // The newer engine cannot start an 8-bpp pattern at another column.
+            if (c.mode.bpp == 8 && row.origin.x != 0 && !IsOlderEngine(c.chip))
                 EXPECT_EQ(result.engineOperations, 0u) << "an 8-bpp origin x other than 0 is emulated";
             else
                 EXPECT_GT(result.engineOperations, 0u) << "fell back to the emulation";
@@ -116,6 +120,18 @@ std::vector<Config> Configs() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chips, PatternCompare, ::testing::ValuesIn(Configs()), ConfigName);
+
+// The older engine (RK10 has no command buffer).
+std::vector<Config> OlderConfigs() {
+    std::vector<Config> configs;
+    for (const ChipCase& chip : OlderEngineChips)
+        for (const ModeRow& mode : {Mode640x480x8, Mode800x600x16, Mode1024x768x32})
+            for (const bool commandBuffer : {false, true})
+                if (!(commandBuffer && chip.id == RK10.id)) configs.push_back({chip, mode, commandBuffer});
+    return configs;
+}
+
+INSTANTIATE_TEST_SUITE_P(OlderChips, PatternCompare, ::testing::ValuesIn(OlderConfigs()), ConfigName);
 
 // The engine runs queued operations late and reads their pattern when they
 // run: the second fill takes the entry the first just gave back, and must
@@ -139,7 +155,9 @@ TEST_P(DeferredPatterns, BackToBackFillsWithDifferentBrushesBothComeOutRight) {
 
 INSTANTIATE_TEST_SUITE_P(Chips, DeferredPatterns,
                          ::testing::Values(Config{RK60, Mode640x480x8, false}, Config{RK70, Mode800x600x16, true},
-                                           Config{RK80, Mode800x600x16, false}, Config{RK80, Mode1024x768x32, true}),
+                                           Config{RK80, Mode800x600x16, false}, Config{RK80, Mode1024x768x32, true},
+                                           Config{RK10, Mode640x480x8, false}, Config{RK20, Mode800x600x16, true},
+                                           Config{RK50, Mode1024x768x32, true}),
                          ConfigName);
 
 class PatternPoolTest : public ::testing::Test {

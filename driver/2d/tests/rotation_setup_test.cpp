@@ -27,7 +27,7 @@ struct RotationCase {
     DWORD degree;
     DWORD hardware;  // expected HardwareRotation
     DWORD busyMask;
-    bool newerEngine;
+    bool engine;  // a 2D engine of either generation
 };
 
 void PrintTo(const RotationCase& c, std::ostream* os) { *os << c.chip.name << " degree " << c.degree; }
@@ -37,15 +37,15 @@ std::vector<RotationCase> Cases() {
         ChipCase chip;
         bool hardware;
         DWORD busyMask;
-        bool newerEngine;
+        bool engine;  // a 2D engine of either generation
     };
-    const ChipRow chips[] = {{RK10, false, 0x80, false}, {RK20, true, 0x80, false}, {RK30, false, 0, false},
-                             {RK40, false, 0, false},    {RK50, false, 0x10, false}, {RK60, true, 0x10, true},
+    const ChipRow chips[] = {{RK10, false, 0x80, true},  {RK20, true, 0x80, true},   {RK30, false, 0, false},
+                             {RK40, false, 0, false},    {RK50, false, 0x10, true},  {RK60, true, 0x10, true},
                              {RK70, true, 0x10, true},   {RK80, true, 0x10, true}};
     std::vector<RotationCase> cases;
     for (const ChipRow& row : chips)
         for (DWORD degree = 0; degree < 4; ++degree)
-            cases.push_back({row.chip, degree, row.hardware && degree ? 1u : 0u, row.busyMask, row.newerEngine});
+            cases.push_back({row.chip, degree, row.hardware && degree ? 1u : 0u, row.busyMask, row.engine});
     return cases;
 }
 
@@ -60,11 +60,12 @@ TEST_P(RotationSetup, ChipRotatesAsItCan) {
     EXPECT_EQ(device.HardwareRotation, c.hardware);
     EXPECT_EQ(EngineBusyMask, c.busyMask);
     EXPECT_NE(BltRoutineTable.RotateRefreshRoutine, nullptr) << "every chip gets a refresh routine";
-    EXPECT_EQ(BltRoutineTable.vSolidFill != nullptr, c.newerEngine);
+    EXPECT_EQ(BltRoutineTable.vSolidFill != nullptr, c.engine);
     if (c.chip.id == RK80.id) {
         EXPECT_EQ(board.Board().SR(0xB9) & 0x02, c.degree ? 0 : 0x02) << "SRB9 bit 1";
     }
-    if (c.newerEngine) {
+    // Both generations keep the mode word at 0x004, the angle in bits 0-1.
+    if (c.engine) {
         EXPECT_EQ(r2d::mode::ROTATION.Get(board.Latch(r2d::R2dMode)), c.degree);
         EXPECT_EQ(device.EngineMode & 3, c.degree);
     }

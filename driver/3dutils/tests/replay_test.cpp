@@ -10,6 +10,7 @@
 #include "driver/3dutils/blitter3d.h"
 #include "driver/agp/tests/command_board.h"
 #include "sim/engine2d/engine2d.h"
+#include "sim/engine2d/older_engine2d.h"
 #include "sim/engine3d/engine3d.h"
 
 namespace blitter3d_test {
@@ -139,6 +140,12 @@ struct BoardState {
     std::vector<std::string> engine2dFaults;
 };
 
+// The 2D engine of either generation, or null.
+sim::engine2d::EngineOps* Engine2DOf(CommandBoard& board) {
+    if (auto* newer = board.Board().Find<sim::engine2d::Engine2D>()) return newer;
+    return board.Board().Find<sim::engine2d::OlderEngine2D>();
+}
+
 BoardState StateOf(CommandBoard& board) {
     BoardState state;
     sim::engine3d::Engine3D* engine = board.Board().Find<sim::engine3d::Engine3D>();
@@ -150,14 +157,14 @@ BoardState StateOf(CommandBoard& board) {
     const DWORD named[] = {0x000, 0x004, 0x008, 0x00C, 0x010, 0x014, 0x018, 0x2200, 0x2204, 0x2208, 0x220C,
                            0x2210, 0x2214, 0x200000, 0x200004, 0x200008, 0x20000C, 0x43C, 0x440};
     for (DWORD offset : named) state.histories[offset] = board.Writes(offset);
-    if (auto* engine2d = board.Board().Find<sim::engine2d::Engine2D>()) state.engine2dFaults = engine2d->Faults().Faults();
+    if (auto* engine2d = Engine2DOf(board)) state.engine2dFaults = engine2d->Faults().Faults();
     return state;
 }
 
-// The newer 2D engine of the board does not take host data yet: whatever it
-// makes of the operation must only be the same both ways.
+// The 2D engines of the board do not take host data yet: whatever they make
+// of the operation must only be the same both ways.
 void QuietEngine2D(CommandBoard& board) {
-    if (auto* engine2d = board.Board().Find<sim::engine2d::Engine2D>()) engine2d->Faults().SetReportFaults(false);
+    if (auto* engine2d = Engine2DOf(board)) engine2d->Faults().SetReportFaults(false);
 }
 
 BoardState ReplayedOnTheCpu(WORD chip, const Words& stream, unsigned* waits) {

@@ -1,0 +1,35 @@
+// The routines of the older 2D engine (RK10, RK20, RK50), each in its direct
+// and its command-run build (older2d::DirectBuild, older2d::CommandRunBuild),
+// and the block routines the driver core calls with plain offsets, which
+// choose their transport at every call.
+#pragma once
+
+#include "platform/gpe/blt_parms.h"
+#include "platform/types.h"
+
+class GPESurf;
+
+namespace older2d {
+
+// Returns with the engine idle.
+template <class Build>
+SCODE vSolidFill(GPEBltParms* parms);
+
+// Reads RealizedPattern; returns as soon as the command is issued.
+template <class Build>
+SCODE vPatFill(GPEBltParms* parms);
+
+template <class Build>
+SCODE vScreenToScreenBlt(GPEBltParms* parms);
+
+// A w x h block from offset s to offset d, both of `pitch` bytes a row, in the
+// mode's depth; the key colour selects the source pixels that are copied.
+DWORD CopyVideoMemory(DWORD s, DWORD d, DWORD w, DWORD h, DWORD key, DWORD pitch);
+// The destination rectangle's size, from the source rectangle's left and top.
+DWORD CopyVideoMemoryRect(DWORD s, DWORD d, DWORD srcLeft, DWORD srcTop, DWORD srcRight, DWORD srcBottom,
+                          DWORD dstLeft, DWORD dstTop, DWORD dstRight, DWORD dstBottom, DWORD srcPitch,
+                          DWORD dstPitch);
+// Zeroes a block given in video-memory terms; the surface gives the depth.
+DWORD ClearVideoMemoryRect(DWORD d, DWORD dimension, DWORD pitch, GPESurf* surface);
+
+}  // namespace older2d

@@ -1,0 +1,122 @@
+#include "sim/engine2d/older_engine2d.h"
+
+#include <cstdio>
+
+#include "driver/2d/regs/older_engine2d_regs.h"
+#include "sim/direct_access/direct_windows.h"
+#include "sim/engine2d/older_rect_op.h"
+
+namespace sim::engine2d {
+namespace {
+
+using namespace o2d;
+
+struct Row {
+    const char* name;
+    DWORD offset;
+};
+
+// The registers besides the command, each a plain latch.
+constexpr Row kLatches[] = {
+    {"O2dMode", O2dMode},
+    {"O2dSrcPos", O2dSrcPos},
+    {"O2dDstPos", O2dDstPos},
+    {"O2dDimension", O2dDimension},
+    {"O2dPatternAddr", O2dPatternAddr},
+    {"O2dFgColor", O2dFgColor},
+    {"O2dBgColor", O2dBgColor},
+    {"O2dClipTopLeft", O2dClipTopLeft},
+    {"O2dClipBottomRight", O2dClipBottomRight},
+    {"O2dLineError", O2dLineError},
+    {"O2dKeyControl", O2dKeyControl},
+    {"O2dSrcBase", O2dSrcBase},
+    {"O2dDstBase", O2dDstBase},
+    {"O2dPitch", O2dPitch},
+    {"O2dLineStyle", O2dLineStyle},
+    {"O2dRotationBase", O2dRotationBase},
+    {"O2dSrcRotationSize", O2dSrcRotationSize},
+    {"O2dRotationPitch", O2dRotationPitch},
+    {"O2dDstRotationSize", O2dDstRotationSize},
+};
+
+static_assert(LAST_REGISTER < EngineRegisters::kWords * 4, "an operation's snapshot holds every register");
+
+}  // namespace
+
+OlderEngine2D::OlderEngine2D(Board& board, DWORD busyBit) : board_(board), busy_(busyBit | status::BUSY) {
+    RegisterWindow& mmio = board.Mmio();
+    mmio.AddRegister({.name = "O2dCommand", .offset = O2dCommand, .write = [this](DWORD, DWORD) { CommandWritten(); }});
+    for (const Row& row : kLatches) mmio.AddRegister({.name = row.name, .offset = row.offset});
+    board.Engine().AddSource([this] { return StatusRead(); });
+}
+
+void OlderEngine2D::SetTiming(Timing timing, unsigned statusReads) {
+    std::lock_guard guard(board_.Lock());
+    timing_ = timing;
+    statusReads_ = statusReads;
+    if (timing == Timing::Immediate) Drain();
+}
+
+void OlderEngine2D::Drain() {
+    std::lock_guard guard(board_.Lock());
+    std::vector<EngineRegisters> queued;
+    queued.swap(queue_);
+    for (const EngineRegisters& regs : queued) Run(regs);
+}
+
+size_t OlderEngine2D::Pending() const {
+    std::lock_guard guard(board_.Lock());
+    return queue_.size();
+}
+
+std::vector<EngineRegisters> OlderEngine2D::Executed() const {
+    std::lock_guard guard(board_.Lock());
+    return executed_;
+}
+
+EngineRegisters OlderEngine2D::Snapshot() const {
+    EngineRegisters regs;
+    for (DWORD i = 0; i < EngineRegisters::kWords; ++i) regs.value[i] = board_.Mmio().Peek(4 * i);
+    return regs;
+}
+
+void OlderEngine2D::CommandWritten() {
+    const EngineRegisters regs = Snapshot();
+    switch (OlderKindOf(regs.At(O2dCommand))) {
+    case CommandKind::None:
+        return;
+    case CommandKind::Rectangle:
+        break;
+    case CommandKind::Line:
+    case CommandKind::Unsupported: {
+        char text[80];
+        std::snprintf(text, sizeof text, "older engine2d: unsupported command 0x%08X", regs.At(O2dCommand));
+        faults_.Fault(text);
+        return;
+    }
+    }
+    if (timing_ == Timing::Immediate) {
+        Run(regs);
+        return;
+    }
+    if (queue_.empty()) countdown_ = statusReads_;
+    queue_.push_back(regs);
+}
+
+DWORD OlderEngine2D::StatusRead() {
+    if (queue_.empty()) return 0;
+    if (countdown_ > 0) {
+        --countdown_;
+        return busy_;
+    }
+    Drain();
+    return 0;
+}
+
+void OlderEngine2D::Run(const EngineRegisters& regs) {
+    const direct_access::HardwareView view(board_);
+    ExecuteOlderRectangle(regs, VideoMemory{board_.VideoMemory(), board_.Memory().VideoSize()}, faults_);
+    executed_.push_back(regs);
+}
+
+}  // namespace sim::engine2d
