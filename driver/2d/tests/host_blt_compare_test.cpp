@@ -63,7 +63,7 @@ std::vector<Row> Rows() {
             rows.push_back({"mono from " + std::to_string(sl) + ", " + std::to_string(w) + " wide",
                             [sl, w](HostScene& s) { return HostBlit(s.primary, 17 + w, 23 + sl, w, 9, s.mono, sl, 3, s.monoLookup); },
                             [sl](const Config& c) { return MonoOnEngine(c, sl); }});
-    rows.push_back({"mono, the Part's 3 rows of 9 bytes", [](HostScene& s) { return HostBlit(s.primary, 300, 200, 72, 3, s.mono, 0, 0, s.monoLookup); },
+    rows.push_back({"mono, 3 rows of 9 bytes", [](HostScene& s) { return HostBlit(s.primary, 300, 200, 72, 3, s.mono, 0, 0, s.monoLookup); },
                     [](const Config& c) { return MonoOnEngine(c, 0); }});
     for (const LONG w : {1, 2, 3, 5, 7, 64})
         for (const LONG sl : {0, 3}) {
@@ -76,7 +76,7 @@ std::vector<Row> Rows() {
         }
     rows.push_back({"8 bpp copy of 4200 pixels", [](HostScene& s) { return HostBlit(s.primary, 101, 17, 70, 60, s.eight, 9, 11, s.lookup); },
                     always});
-    rows.push_back({"native, the Part's 20-byte row, off screen",
+    rows.push_back({"native, a 20-byte row, off screen",
                     [](HostScene& s) {
                         const LONG w = 20 / s.offscreen->BytesPerPixel();
                         return HostBlit(s.offscreen, 3, 4, w, 6, s.native, 1, 1, nullptr);
