@@ -36,6 +36,12 @@ void CommandRunBuild::Close() {
     start_ = next_ = limit_ = nullptr;
 }
 
+void CommandRunBuild::CloseForData() {
+    const auto bytes = static_cast<DWORD>((next_ - start_) * sizeof(DWORD));
+    cmReleaseBuffer(CmdManagerInstance, bytes & ~3u, 0);
+    start_ = next_ = limit_ = nullptr;
+}
+
 void WaitIdle() { WaitEngineIdle(EngineBusyMask | r2d::status::BUSY); }
 
 bool HardwareRotationOn() { return FirstDevice->HardwareRotation && FirstDevice->Rotation; }
@@ -64,6 +70,37 @@ RECTL EngineRect(const GPESurf* surface, const RECTL& r) {
     RECTL turned = r;
     if (HardwareRotationOn()) RotateRect(surface->ScreenWidth(), surface->ScreenHeight(), RotationCode(), &turned);
     return turned;
+}
+
+HostDestination HostDestinationOf(const GPEBltParms* parms) {
+    const GPESurf* dst = parms->pDst;
+    const RECTL r = EngineRect(dst, *parms->prclDst);
+    LONG x = r.left, y = r.top;
+    DWORD bits = 0;
+    if (HardwareRotationOn()) {
+        switch (RotationCode()) {
+        case 1:
+            x = r.right - 1;
+            bits = r2d::command::X_DECREASING;
+            break;
+        case 2:
+            x = r.right - 1;
+            y = r.bottom - 1;
+            bits = r2d::command::X_DECREASING | r2d::command::Y_DECREASING;
+            break;
+        default:
+            y = r.bottom - 1;
+            bits = r2d::command::Y_DECREASING;
+            break;
+        }
+        bits |= r2d::command::HOST_ROTATED;
+    }
+    return {.mode = OperationMode(dst),
+            .base = dst->OffsetInVideoMemory() >> 3,
+            .pitch = (EnginePitch(dst) & 0xFFF8) << 13,
+            .position = Position(x, y),
+            .dimension = Dimension(r),
+            .commandBits = bits};
 }
 
 }  // namespace newer2d

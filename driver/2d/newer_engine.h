@@ -28,6 +28,7 @@ public:
     bool Open(DWORD /*reserve*/) { return true; }
     void Write(DWORD offset, DWORD value);
     void Close() {}
+    void CloseForData() {}
 };
 
 class CommandRunBuild {
@@ -37,6 +38,9 @@ public:
     // A write past the reserve is dropped after a DEBUGCHK.
     void Write(DWORD offset, DWORD value);
     void Close();
+    // Closes the set-up run of a two-phase sequence: queued without a flush,
+    // the lock kept for the data run that follows it.
+    void CloseForData();
 
 private:
     DWORD* start_ = nullptr;
@@ -65,6 +69,21 @@ DWORD EnginePitch(const GPESurf* surface);
 // `r` as the engine addresses it on `surface`: turned within the surface's
 // rotation area under hardware rotation, else unchanged.
 RECTL EngineRect(const GPESurf* surface, const RECTL& r);
+
+// The destination registers of an operation fed with host data. Under
+// hardware rotation the rectangle is turned and the engine starts at the
+// corner where the unrotated rectangle's first pixel lands, placing the host
+// pixels turned from there (commandBits); the host data itself keeps the
+// unrotated width and height.
+struct HostDestination {
+    DWORD mode;
+    DWORD base;
+    DWORD pitch;
+    DWORD position;
+    DWORD dimension;
+    DWORD commandBits;
+};
+HostDestination HostDestinationOf(const GPEBltParms* parms);
 
 constexpr DWORD Position(LONG x, LONG y) {
     return r2d::position::Y.Put(static_cast<DWORD>(y)) | r2d::position::X.Put(static_cast<DWORD>(x));

@@ -15,6 +15,11 @@ enum class CopyVariant {
     RK80,  // clears the rotation code in the mode; the colour key also sets bit 13
 };
 
+// Where the chips' builds of the host-data blits differ: the set-up reserve
+// of their command runs, RK60's direct vMonoXfer (it emulates sources that do
+// not start a row) and RK80's 1-bpp data runs.
+enum class HostVariant { RK60, RK70, RK80 };
+
 template <class Build>
 SCODE vSolidFill(GPEBltParms* parms);
 
@@ -25,6 +30,19 @@ SCODE vPatFill(GPEBltParms* parms);
 
 template <class Build, CopyVariant Variant>
 SCODE vScreenToScreenBlt(GPEBltParms* parms);
+
+// Host-data blits. vMonoXfer and v8BppXfer need pLookup; the front end
+// chooses them only with one.
+template <class Build, HostVariant Variant>
+SCODE vMonoXfer(GPEBltParms* parms);
+template <class Build, HostVariant Variant>
+SCODE v8BppXfer(GPEBltParms* parms);
+template <class Build, HostVariant Variant>
+SCODE vNativeXfer(GPEBltParms* parms);
+
+// A small 8-bpp copy by the CPU once the engine is idle, every pixel through
+// pLookup; one routine for RK60, RK70 and RK80.
+SCODE XferFastCopy(GPEBltParms* parms);
 
 }  // namespace newer2d
 

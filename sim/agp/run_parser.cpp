@@ -50,7 +50,9 @@ void RunParser::Word(DWORD address, DWORD word) {
     case State::Data:
         sink_.WriteRegister(port_, word);
         ++counts_.registerWrites;
-        if (stepPort_) port_ += 4;
+        // Host data goes to ascending addresses of the host-data window and
+        // wraps at its end: every address there feeds the same FIFO.
+        if (stepPort_ && (port_ += 4) == runs::HOST_DATA_WINDOW_END) port_ = runs::HOST_DATA_WINDOW;
         if (--remaining_ == 0) EndCounted();
         return;
     case State::Pairs:
@@ -109,6 +111,7 @@ void RunParser::BeginRun() {
         if (!decodeWindow_) return Fault("decode-engine run on a chip without the decode window", headerAddress_, word);
         return counted(State::Pairs, Target::Decode, runs::VIDEO_WORD2);
     case runs::HOST_DATA:
+        ++counts_.hostDataRuns;
         port_ = runs::HOST_DATA_WINDOW;
         stepPort_ = true;
         return counted(State::Data, Target::Registers, 0);

@@ -13,6 +13,7 @@ struct RunCounts {
     unsigned long long runs = 0;      // headers (newer) or pairs and streams (RK20) decoded
     unsigned long long registerWrites = 0;
     unsigned long long noops = 0;
+    unsigned long long hostDataRuns = 0;  // FE01 headers
 };
 
 // Newer cores. A header stands on a 16-byte boundary; a run with a count ends

@@ -14,6 +14,12 @@
 //    runs it at once, and so does a read of R2dDstBase (the drain the
 //    driver performs through it). A driver that touches video memory without waiting
 //    then sees the old pixels.
+//
+// Host data: a host-data command waits for its words, which every write from
+// 0x200000 to the end of the window pushes, whatever its address; it runs (or
+// is queued) with the word that completes it. A register write while words
+// are still owed (underrun) and a word that no command waits for (overrun)
+// are faults.
 #pragma once
 
 #include <vector>
@@ -40,18 +46,27 @@ public:
     agp::FaultSink& Faults() override { return faults_; }
 
 private:
+    struct Operation {
+        EngineRegisters regs;
+        std::vector<DWORD> host;
+    };
     EngineRegisters Snapshot() const;
+    void RegisterWritten();
     void CommandWritten();
+    void HostWord(DWORD word);
+    void Start(Operation op);
     DWORD StatusRead();
-    void Run(const EngineRegisters& regs);
+    void Run(const Operation& op);
 
     Board& board_;
     agp::FaultSink faults_;
     Timing timing_ = Timing::Immediate;
     unsigned statusReads_ = 4;
     unsigned countdown_ = 0;
-    std::vector<EngineRegisters> queue_;
+    std::vector<Operation> queue_;
     std::vector<EngineRegisters> executed_;
+    Operation waiting_;  // the host-data operation being fed
+    DWORD owed_ = 0;     // its words still to come
     unsigned noOperations_ = 0;
 };
 

@@ -89,6 +89,8 @@ CommandKind KindOf(DWORD value) {
     const DWORD op = command::OPERATION.Get(value);
     if (!(op & 1)) return CommandKind::None;
     if ((op & ~kOctantBits) == command::LINE) return CommandKind::Line;
+    const DWORD host = op & ~(kDirectionAndClip | command::HOST_ROTATED);
+    if (host == command::HOST_MONO || host == command::HOST_COLOR) return CommandKind::Host;
     switch (op & ~kDirectionAndClip) {
     case command::COLOR_REGISTER_OP:
     case command::PATTERN_FILL:

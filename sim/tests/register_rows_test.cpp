@@ -32,7 +32,10 @@ TEST(RegisterRows, MasksAndClearBitsApplyToTheBytesWritten) {
 }
 
 TEST(RegisterRows, RegionsTakeTheirRangeAndLatchesAreListed) {
-    MappedBoard chip;
+    // A chip whose 2D engine does not take the window above 0x200000.
+    sim::BoardConfig config;
+    config.chipId = 0x3343;  // RK40
+    MappedBoard chip(config);
     std::vector<RegisterWrite> regionWrites;
     chip.board.Mmio().AddRegion(
         "engine port", 0x200000, 0x1000, [](DWORD offset, unsigned) { return offset ^ 0xFFFF; },

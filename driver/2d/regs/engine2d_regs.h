@@ -82,7 +82,8 @@ constexpr Field EXTENT_WIDTH{15, 0};
 constexpr Field EXTENT_HEIGHT{31, 16};
 }  // namespace window
 
-// Host data pushed by the CPU.
+// Host data pushed by the CPU: every word written anywhere from here to the
+// end of the register window is the next word of the host-data FIFO.
 constexpr uint32_t HOST_DATA_WINDOW = 0x200000;
 
 // R2dCommand.
@@ -95,6 +96,11 @@ constexpr uint32_t PATTERN_REGISTERS = 0x0800;  // pattern from R2dColorPattern
 constexpr uint32_t CLIP = 0x1000;               // clip to R2dClipTopLeft..R2dClipBottomRight
 constexpr uint32_t Y_DECREASING = 0x4000;       // start at the last row, step upwards
 constexpr uint32_t X_DECREASING = 0x8000;       // start at the last column, step leftwards
+// Host-data operations: the source arrives as words pushed to
+// HOST_DATA_WINDOW, rows of the unrotated width, once the command is written.
+constexpr uint32_t HOST_MONO = 0x0A0141;   // 1 bit a pixel, from bit R2dSrcPos & 31: 1 = R2dFgColor, 0 = R2dBgColor
+constexpr uint32_t HOST_COLOR = 0x2041;    // pixels of the destination's format; pattern = R2dPatFgColor
+constexpr uint32_t HOST_ROTATED = 0x0008;  // host pixels placed turned by R2dMode's rotation from the start corner
 constexpr uint32_t LINE = 0x103005;
 constexpr uint32_t LINE_Y_MAJOR = 0x200000;
 }  // namespace command

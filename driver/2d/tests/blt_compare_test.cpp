@@ -85,6 +85,8 @@ std::vector<Row> Rows() {
         // The key must be off again for the next copy.
         {"plain copy of pixels of the key colour after a keyed copy", Path::Engine,
          [](Scene& s) { return std::vector{Copy(s.primary, {201, 11, 265, 59}, s.keyed, {0, 0})}; }},
+        {"copy from system memory", Path::Engine,
+         [](Scene& s) { return std::vector{Copy(s.primary, {10, 10, 210, 160}, s.system, {0, 0})}; }},
         {"copy with a solid colour the ROP does not use", Path::Engine,
          [](Scene& s) {
              Blit b = Copy(s.offscreen, {5, 5, 105, 55}, s.primary, {300, 200}, 0x66);
@@ -106,8 +108,6 @@ std::vector<Row> Rows() {
          [](Scene& s) {
              return std::vector{Blit{.dst = s.primary, .dstRect = {0, 0, 64, 64}, .brush = s.bigBrush, .rop4 = 0x5A5A}};
          }},
-        {"copy from system memory: native transfer not built", Path::Emulated,
-         [](Scene& s) { return std::vector{Copy(s.primary, {10, 10, 210, 160}, s.system, {0, 0})}; }},
         {"keyed copy from system memory", Path::Emulated,
          [](Scene& s) {
              Blit b = Copy(s.primary, {10, 10, 110, 60}, s.system, {0, 0});
@@ -119,12 +119,6 @@ std::vector<Row> Rows() {
          [](Scene& s) {
              Blit b = Copy(s.primary, {0, 0, 100, 100}, s.offscreen, {0, 0});
              b.srcRect = RECTL{0, 0, 50, 70};
-             return std::vector{b};
-         }},
-        {"mono expansion: transfer not built", Path::Emulated,
-         [](Scene& s) {
-             Blit b = Copy(s.primary, {30, 30, 94, 94}, s.mono, {0, 0});
-             b.lookup = s.monoLookup;
              return std::vector{b};
          }},
         {"solid colour through a mask: image pattern fill not built", Path::Emulated,

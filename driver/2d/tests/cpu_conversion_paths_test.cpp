@@ -20,6 +20,7 @@
 #include "driver/2d/rotation_aids.h"
 #include "driver/2d/tests/blt_harness.h"
 #include "driver/2d/tests/blt_scene.h"
+#include "driver/2d/tests/guarded_rows.h"
 #include "driver/2d/tests/turned_surface.h"
 #include "driver/core/driver_config.h"
 #include "driver/core/hw_globals.h"
@@ -91,33 +92,6 @@ TEST(ConversionPaths, Sse2AndScalarGiveTheSameBits) {
             }
     platform::ClearFakeCpuidEdx();
 }
-
-// Rows of `rowBytes` bytes, each alone on a page between two inaccessible
-// pages, at the end of its page (a read past the row faults) or at its start
-// (a read before it faults).
-class GuardedRows {
-public:
-    GuardedRows(size_t rowBytes, int rows, bool atPageEnd) : rows_(rows) {
-        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        size_ = (2 * static_cast<size_t>(rows) + 1) * page_;
-        base_ = static_cast<BYTE*>(mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-        for (int i = 0; i < rows; ++i) mprotect(base_ + (2 * i + 1) * page_, page_, PROT_READ | PROT_WRITE);
-        first_ = base_ + page_ + (atPageEnd ? page_ - rowBytes : 0);
-        for (int i = 0; i < rows; ++i) std::memset(Row(i), 0x40 + i, rowBytes);
-    }
-    ~GuardedRows() { munmap(base_, size_); }
-    GuardedRows(const GuardedRows&) = delete;
-    GuardedRows& operator=(const GuardedRows&) = delete;
-    BYTE* Row(int i) { return first_ + 2 * page_ * static_cast<size_t>(i); }
-    int Stride() const { return static_cast<int>(2 * page_); }
-    int Rows() const { return rows_; }
-
-private:
-    int rows_;
-    size_t page_ = 0, size_ = 0;
-    BYTE* base_ = nullptr;
-    BYTE* first_ = nullptr;
-};
 
 TEST(ConversionPaths, NothingBeyondARowIsRead) {
     BltBoard board({.chip = RK70, .mode = Mode640x480x32});

@@ -27,6 +27,7 @@ constexpr uint32_t PORT_DATA_WORD2 = 0x00F50000;
 constexpr uint32_t VIDEO_WORD2 = 0x00F60000;
 constexpr uint32_t TWO_REGISTERS_SKIP = 0x00F712A0;  // w2 value: no second register
 constexpr uint32_t HOST_DATA_WINDOW = 0x200000;      // register-window offset of host data
+constexpr uint32_t HOST_DATA_WINDOW_END = 0x800000;  // the window runs to the end of the register window
 
 // Bits 16-23 of a run type: 4 and above need the large guard on RK60/RK70.
 constexpr uint32_t TypeNumber(uint32_t type) { return (type >> 16) & 0xFF; }

@@ -26,6 +26,7 @@
 #include "sim/agp/dma_engine.h"
 #include "sim/agp/pcie_gart.h"
 #include "sim/board.h"
+#include "sim/engine2d/engine2d.h"
 
 namespace agp_test {
 
@@ -66,6 +67,9 @@ public:
             board_ = std::make_unique<sim::Board>(config);
         }
         board_->Install();
+        // These tests send words as host data with no 2D operation waiting
+        // for them: the engine keeps them as surplus without failing the test.
+        if (auto* engine = board_->Find<sim::engine2d::Engine2D>()) engine->Faults().SetReportFaults(false);
         ChipId = chipId;
         EngineBusyMask = chipId == CHIP_RK10 || chipId == CHIP_RK20 ? 0x80 : 0x10;
         mmio_ = Map(board_->RegisterWindowPhysical(), sim::Board::kWindowSize);

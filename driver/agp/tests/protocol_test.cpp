@@ -75,8 +75,8 @@ TEST_F(Protocol, DataRunThatWaitsGetsItsWholeNeed) {
     const DWORD words = 0x60000;  // 1.5 MB of host data, more than the 1 MB a wait used to give
     DataRun(words, 0x1000000);
     EXPECT_EQ(board_.Peek(0x1000), 0x5Eu);
-    EXPECT_EQ(board_.Peek(0x200000), 0x1000000u);
-    EXPECT_EQ(board_.Peek(0x200000 + 4 * (words - 1)), 0x1000000u + words - 1);
+    EXPECT_THAT(board_.Writes(0x200000), ElementsAre(0x1000000u));
+    EXPECT_THAT(board_.Writes(0x200000 + 4 * (words - 1)), ElementsAre(0x1000000u + words - 1));
     EXPECT_TRUE(board_.Regulator().Faults().Faults().empty());
     EXPECT_EQ(Depth(), 0u);
 }

@@ -85,9 +85,9 @@ TEST(CallerFramedRuns, HostDataAndPortStreamsReachTheirTargets) {
     const DWORD hostData[] = {0xFE010000, 3, 0, 0xCC000000, 0xD0, 0xD1, 0xD2, 0xCC000000};
     std::memcpy(p, hostData, sizeof hostData);
     cmReleaseBuffer(m, sizeof hostData, 1);
-    EXPECT_EQ(board.Peek(0x200000), 0xD0u);
-    EXPECT_EQ(board.Peek(0x200004), 0xD1u);
-    EXPECT_EQ(board.Peek(0x200008), 0xD2u);
+    EXPECT_THAT(board.Writes(0x200000), ElementsAre(0xD0u));
+    EXPECT_THAT(board.Writes(0x200004), ElementsAre(0xD1u));
+    EXPECT_THAT(board.Writes(0x200008), ElementsAre(0xD2u));
 
     p = cmRequestBuffer(m, 0xFE021F00, 24, 1);
     ASSERT_NE(p, nullptr);
