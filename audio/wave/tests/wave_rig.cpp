@@ -62,6 +62,15 @@ bool WaveRig::Frames(unsigned n, uint64_t frames, sim::hda::Serve serve) {
     return Hda().AdvanceFrames(n, frames, serve);
 }
 
+bool WaveRig::PlayOut(int n, double seconds) {
+    constexpr uint64_t kStepUs = 5000;
+    for (uint64_t t = 0; t < seconds * 1e6; t += kStepUs) {
+        if (!Hda().StreamRunning(n)) return true;
+        if (!Hda().Advance(kStepUs)) return false;
+    }
+    return !Hda().StreamRunning(n);
+}
+
 DWORD WaveRig::Message(UINT deviceId, UINT message, DWORD_PTR user, DWORD_PTR param1, DWORD_PTR param2) {
     MMDRV_MESSAGE_PARAMS frame{deviceId, message, user, param1, param2};
     DWORD result = 0xDEAD;

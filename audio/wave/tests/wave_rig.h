@@ -61,6 +61,10 @@ public:
     // completion to be served).
     bool Frames(unsigned n, uint64_t frames, sim::hda::Serve serve = sim::hda::Serve::Wait);
 
+    // Lets output descriptor n play until its DMA stops; false when it
+    // still ran after `seconds` of board time.
+    bool PlayOut(int n, double seconds = 10);
+
     // Raw frame bytes WAV_IOControl sends (frames the client cannot make).
     DWORD Message(UINT deviceId, UINT message, DWORD_PTR user, DWORD_PTR param1, DWORD_PTR param2);
 
