@@ -138,5 +138,7 @@ DWORD CriticalSectionDepth(const CRITICAL_SECTION* cs);
 
 // Threads created with CreateThread that have not ended yet.
 unsigned RunningThreadCount();
+// Thread and event handles not closed yet (for leak checks).
+size_t OpenHandleCount();
 
 }  // namespace platform

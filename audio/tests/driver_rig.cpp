@@ -2,7 +2,9 @@
 
 #include "platform/devmgr/audio_api.h"
 #include "platform/devmgr/devmgr.h"
+#include "platform/ddk.h"
 #include "platform/interrupts.h"
+#include "platform/memory.h"
 #include "platform/registry.h"
 #include "platform/threads.h"
 
@@ -18,17 +20,39 @@ DriverRig::DriverRig(std::optional<sim::hda::CodecModel> codec) : DriverRig() {
     hda_ = &board_->Attach<sim::hda::HdaController>(*board_, sim::hda::ControllerConfig{});
     if (codec) hda_->Codecs().Plug(0, std::move(*codec));
     WriteDeviceKey();
-    board_->Install();
+    Install();
 }
 
 std::unique_ptr<DriverRig> DriverRig::WithoutController() {
     std::unique_ptr<DriverRig> rig(new DriverRig());
     rig->WriteDeviceKey();
-    rig->board_->Install();
+    rig->Install();
     return rig;
 }
 
 DriverRig::~DriverRig() { Unload(); }
+
+void DriverRig::Install() {
+    board_->Install();
+    // The kernel's own view of the register window (what the installable
+    // handler reads) lives as long as the kernel: made before counting, so
+    // that only the driver's mappings count.
+    if (hda_) {
+        PHYSICAL_ADDRESS window = {};
+        window.QuadPart = hda_->WindowBase();
+        ULONG space = 0;
+        PVOID kernelView = nullptr;
+        BusTransBusAddrToStatic(nullptr, PCIBus, 0, window, 0x4000, &space, &kernelView);
+    }
+    mappingsBefore_ = platform::ReservationsOf(GetProcessId(GetCurrentProcess()));
+    handlesBefore_ = platform::OpenHandleCount();
+}
+
+size_t DriverRig::MappingsLeft() const {
+    return platform::ReservationsOf(GetProcessId(GetCurrentProcess())) - mappingsBefore_;
+}
+
+size_t DriverRig::HandlesLeft() const { return platform::OpenHandleCount() - handlesBefore_; }
 
 void DriverRig::WriteDeviceKey() {
     platform::SetRegistryString(kSonoriaDeviceKey, u"Dll", u"Sonoria.dll");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "audio/driver_context.h"
@@ -42,15 +43,23 @@ public:
     // The context WAV_Init returned, as the device manager holds it.
     CDriverContext& Context() const;
 
+    // What the driver made and did not give back: address-space mappings
+    // and thread or event handles since the board was set up.
+    size_t MappingsLeft() const;
+    size_t HandlesLeft() const;
+
     // WAV_IOControl on the open handle.
     BOOL IoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize, DWORD* bytesReturned);
 
 private:
     DriverRig();
     void WriteDeviceKey();
+    void Install();
 
     std::unique_ptr<sim::Board> board_;
     sim::hda::HdaController* hda_ = nullptr;
     HANDLE device_ = nullptr;
     HANDLE open_ = nullptr;
+    size_t mappingsBefore_ = 0;
+    size_t handlesBefore_ = 0;
 };

@@ -55,6 +55,12 @@ bool RemoveHandle(HANDLE handle) {
 
 }  // namespace platform::kernel
 
+size_t platform::OpenHandleCount() {
+    platform::kernel::Table& t = platform::kernel::Objects();
+    std::lock_guard<std::mutex> guard(t.lock);
+    return t.handles.size();
+}
+
 using platform::kernel::Waitable;
 
 DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds) {

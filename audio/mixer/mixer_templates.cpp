@@ -1,0 +1,63 @@
+#include "audio/mixer/mixer_templates.h"
+
+#include "platform/mmsystem.h"
+
+namespace {
+constexpr DWORD kSourceFlags = MIXERLINE_LINEF_SOURCE | MIXERLINE_LINEF_ACTIVE;
+constexpr DWORD kDestinationFlags = MIXERLINE_LINEF_ACTIVE;
+}  // namespace
+
+const std::array<MixerLineTemplateRow, kMixerLineRows> MixerLineTemplate = {{
+    {2, MIXERLINE_COMPONENTTYPE_SRC_COMPACTDISC, MIXERLINE_TARGETTYPE_UNDEFINED, u"CD", u"CD", kSourceFlags},
+    {2, MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, MIXERLINE_TARGETTYPE_UNDEFINED, u"Microphone", u"Microphone",
+     kSourceFlags},
+    {2, MIXERLINE_COMPONENTTYPE_SRC_LINE, MIXERLINE_TARGETTYPE_UNDEFINED, u"Line In", u"Line In", kSourceFlags},
+    {2, MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, MIXERLINE_TARGETTYPE_UNDEFINED, u"Front Mic", u"Front Mic",
+     kSourceFlags},
+    {2, MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, MIXERLINE_TARGETTYPE_UNDEFINED, u"Stereo Mixer", u"Stereo Mixer",
+     kSourceFlags},
+    {2, MIXERLINE_COMPONENTTYPE_SRC_LINE, MIXERLINE_TARGETTYPE_UNDEFINED, u"Front Speaker", u"Front Speaker",
+     kSourceFlags},
+    {2, MIXERLINE_COMPONENTTYPE_SRC_LINE, MIXERLINE_TARGETTYPE_UNDEFINED, u"Center/LFE", u"Center/LFE", kSourceFlags},
+    {2, MIXERLINE_COMPONENTTYPE_SRC_LINE, MIXERLINE_TARGETTYPE_UNDEFINED, u"Side", u"Side", kSourceFlags},
+    {2, MIXERLINE_COMPONENTTYPE_SRC_LINE, MIXERLINE_TARGETTYPE_UNDEFINED, u"Rear", u"Rear", kSourceFlags},
+    {2, MIXERLINE_COMPONENTTYPE_SRC_LINE, MIXERLINE_TARGETTYPE_UNDEFINED, u"Front HP", u"Front HP", kSourceFlags},
+    {2, MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, MIXERLINE_TARGETTYPE_WAVEOUT, u"Master Volume", u"Master Volume",
+     kDestinationFlags},
+    {2, MIXERLINE_COMPONENTTYPE_DST_WAVEIN, MIXERLINE_TARGETTYPE_WAVEIN, u"Recording Control", u"Recording Contr",
+     kDestinationFlags},
+    {2, MIXERLINE_COMPONENTTYPE_DST_UNDEFINED, MIXERLINE_TARGETTYPE_WAVEOUT, u"Multiple channel", u"Multi-channel",
+     kDestinationFlags},
+    {2, MIXERLINE_COMPONENTTYPE_DST_UNDEFINED, MIXERLINE_TARGETTYPE_WAVEOUT, u"Second Play", u"Second Play",
+     kDestinationFlags},
+    {2, MIXERLINE_COMPONENTTYPE_DST_UNDEFINED, MIXERLINE_TARGETTYPE_WAVEIN, u"Second Capt", u"Second Capt",
+     kDestinationFlags},
+}};
+
+const std::array<MixerControlTemplateRow, kMixerControlRows> MixerControlTemplate = {{
+    {MIXERCONTROL_CONTROLTYPE_VOLUME, u"CD Volume"},
+    {MIXERCONTROL_CONTROLTYPE_MUTE, u"CD Mute"},
+    {MIXERCONTROL_CONTROLTYPE_VOLUME, u"Mic In Volume"},
+    {MIXERCONTROL_CONTROLTYPE_MUTE, u"Mic In Mute"},
+    {MIXERCONTROL_CONTROLTYPE_VOLUME, u"Line In Volume"},
+    {MIXERCONTROL_CONTROLTYPE_MUTE, u"Line In Mute"},
+    {MIXERCONTROL_CONTROLTYPE_VOLUME, u"Front Mic Volume"},
+    {MIXERCONTROL_CONTROLTYPE_MUTE, u"Front Mic Mute"},
+    {MIXERCONTROL_CONTROLTYPE_VOLUME, u"Stereo Mixer Volume"},
+    {MIXERCONTROL_CONTROLTYPE_VOLUME, u"Front Volume"},
+    {MIXERCONTROL_CONTROLTYPE_MUTE, u"Front Mute"},
+    {MIXERCONTROL_CONTROLTYPE_VOLUME, u"C/LFE Volume"},
+    {MIXERCONTROL_CONTROLTYPE_MUTE, u"C/LFE Mute"},
+    {MIXERCONTROL_CONTROLTYPE_VOLUME, u"Side Volume"},
+    {MIXERCONTROL_CONTROLTYPE_MUTE, u"Side Mute"},
+    {MIXERCONTROL_CONTROLTYPE_VOLUME, u"Rear Volume"},
+    {MIXERCONTROL_CONTROLTYPE_MUTE, u"Rear Mute"},
+    {MIXERCONTROL_CONTROLTYPE_VOLUME, u"Front HP Volume"},
+    {MIXERCONTROL_CONTROLTYPE_MUTE, u"Front HP Mute"},
+    {MIXERCONTROL_CONTROLTYPE_VOLUME, u"Master Volume"},
+    {MIXERCONTROL_CONTROLTYPE_MUTE, u"Master Mute"},
+    {MIXERCONTROL_CONTROLTYPE_MUX, u"Record Select"},
+    {MIXERCONTROL_CONTROLTYPE_MUTE, u"Record Mute"},
+    {MIXERCONTROL_CONTROLTYPE_VOLUME, u"Front Mic Volume"},
+    {MIXERCONTROL_CONTROLTYPE_MUTE, u"Front Mic Mute"},
+}};
