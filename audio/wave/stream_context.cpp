@@ -58,7 +58,10 @@ DWORD CStreamContext::Setup(CHDController* controller, CHDCodec* codec, DWORD sl
     if (const DWORD r = controller->ProgramStream(slot); r != 0) return r;
 
     if (expansion) {
-        if (const DWORD r = codec->SetMultichannelFormat(streamTag, &streamFormat_, expansionPaths_,
+        // The codec widens the record it is given to the channels its
+        // converters take; the stream keeps the format of its link.
+        WAVEFORMATEX converterFormat = streamFormat_;
+        if (const DWORD r = codec->SetMultichannelFormat(streamTag, &converterFormat, expansionPaths_,
                                                          driver_->stereoExtend, driver_->speakerFill);
             r != 0)
             return r;
