@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "audio/driver_context.h"
@@ -22,20 +23,27 @@ constexpr DWORD kDmaBytes = 16384;  // the stereo-extension buffer: 8 channels, 
 constexpr DWORD kHalf = kDmaBytes / 2;
 constexpr double kPeriodSeconds = 1024.0 / 48000;
 
-void PeriodFraction(benchmark::State& state) {
-    // Two halves make a period.
-    state.counters["period_fraction"] = benchmark::Counter(
-        kPeriodSeconds / 2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// The CPU time of the loop, two halves per period, in per cent of the period.
+void PeriodPercent(benchmark::State& state, double cpuSeconds) {
+    const double perHalf = cpuSeconds / static_cast<double>(state.iterations());
+    state.counters["period_percent"] = 100.0 * 2 * perHalf / kPeriodSeconds;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kHalf);
 }
 
 void BM_Memcpy(benchmark::State& state) {
     std::vector<BYTE> in(kHalf, 3), out(kHalf);
+    const double start = ThreadCpuSeconds();
     for (auto _ : state) {
         std::memcpy(out.data(), in.data(), kHalf);
         benchmark::ClobberMemory();
     }
-    PeriodFraction(state);
+    PeriodPercent(state, ThreadCpuSeconds() - start);
 }
 BENCHMARK(BM_Memcpy);
 
@@ -72,11 +80,12 @@ void BM_CompletionFill(benchmark::State& state) {
     rig.Message(0, WODM_WRITE, handle, reinterpret_cast<DWORD_PTR>(&header), sizeof header);
 
     auto* stream = reinterpret_cast<CStreamContext*>(handle);
+    const double start = ThreadCpuSeconds();
     for (auto _ : state) {
         stream->Advance(kHalf);
         benchmark::ClobberMemory();
     }
-    PeriodFraction(state);
+    PeriodPercent(state, ThreadCpuSeconds() - start);
     rig.Message(0, WODM_RESET, handle, 0, 0);
     rig.Message(0, WODM_CLOSE, handle, 0, 0);
 }
