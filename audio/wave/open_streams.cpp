@@ -29,3 +29,12 @@ CStreamContext* COpenStreams::Acquire(DWORD_PTR handle, BOOL output) {
     LeaveCriticalSection(&lock_);
     return found;
 }
+
+void COpenStreams::ReleaseAll() {
+    EnterCriticalSection(&lock_);
+    for (CStreamContext*& slot : streams_) {
+        if (slot) slot->Release();
+        slot = nullptr;
+    }
+    LeaveCriticalSection(&lock_);
+}

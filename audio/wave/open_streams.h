@@ -30,6 +30,11 @@ public:
     void Remove(CStreamContext* stream);
     CStreamContext* Find(DWORD_PTR handle, BOOL output) const;
 
+    // At unload, before the codec and controller go: drops the opener's
+    // reference of every stream still open, which stops its DMA and gives
+    // back its slot.
+    void ReleaseAll();
+
     // The open stream of that direction whose value is `handle`, with a
     // reference the caller releases; null when there is none. The handle
     // is compared, never followed.

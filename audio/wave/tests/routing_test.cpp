@@ -161,6 +161,30 @@ TEST(StereoExtension, RepeatsEachFrameOnEveryDacAndCountsWhatWasPlayed) {
     EXPECT_TRUE(rig.Hda().Flags().empty()) << rig.Hda().Flags().front();
 }
 
+// A 24-bit stereo source under stereo extension: converted to 16 bits, then
+// widened, and each completion counts 3/8 of the DMA advance (6 client bytes
+// per 16-byte frame).
+TEST(StereoExtension, A24BitSourceIsConvertedThenWidened) {
+    WaveRig rig(0, {.stereoExtend = 1});
+    ASSERT_TRUE(rig.Loaded());
+    Bytes source = sox_signals::SynthBytes({48000, 2}, 24, 0.2, "sine 440 whitenoise", "vol 0.5");
+    Bytes upper;
+    for (size_t i = 0; i + 3 <= source.size(); i += 3) upper.insert(upper.end(), {source[i + 1], source[i + 2]});
+    WaveClient client(true, 0, ClientFormat(48000, 2, 24));
+    ASSERT_EQ(client.Open(), MMSYSERR_NOERROR);
+    ASSERT_EQ(client.Submit(source.data(), AssortedSizes(static_cast<DWORD>(source.size()), 6)), 0u);
+    const int n = rig.Running(true);
+    ASSERT_GE(n, 0);
+    for (int half = 0; half < 6; ++half) {
+        ASSERT_TRUE(rig.Frames(n, 1024));
+        EXPECT_EQ(client.Position(TIME_BYTES), rig.Hda().Played(n).size() * 3 / 8) << "half " << half;
+    }
+    ASSERT_TRUE(rig.PlayOut(n));
+    for (unsigned role : {kFront, kCenterLfe, kRear, kSide})
+        EXPECT_TRUE(PlaysThenSilence(rig.ConverterLog(role), upper)) << "role " << role;
+    EXPECT_EQ(client.Position(TIME_BYTES), source.size());
+}
+
 TEST(SpeakerFill, FeedsTheExtraDacsTheFrontPair) {
     WaveRig rig(0, {.speakerFill = 1});
     ASSERT_TRUE(rig.Loaded());

@@ -7,6 +7,7 @@
 
 #include "audio/codec/hd_codec.h"
 #include "audio/wave/tests/wave_rig.h"
+#include "platform/ddk.h"
 
 namespace {
 
@@ -264,6 +265,29 @@ TEST(DeviceMessages, WithoutTheSettingTheFrontPathInputsAreLeftAlone) {
     const auto before = mixer.amps;
     ASSERT_EQ(waveOutSetVolume(reinterpret_cast<HWAVEOUT>(0), 0), MMSYSERR_NOERROR);
     EXPECT_EQ(mixer.amps, before);
+}
+
+// A client that never closes its stream: unloading the driver stops and
+// frees it with the controller's buffers.
+TEST(StreamLifetime, AStreamLeftOpenAtUnloadGoesWithTheDriver) {
+    WaveRig rig;
+    ASSERT_TRUE(rig.Loaded());
+    ClientFormat format(48000, 2, 16);
+    WAVEOPENDESC desc{nullptr, format.Get(), 0, 0};
+    DWORD_PTR stream = 0;
+    ASSERT_EQ(rig.Message(0, WODM_OPEN, reinterpret_cast<DWORD_PTR>(&stream), reinterpret_cast<DWORD_PTR>(&desc), 0),
+              0u);
+    Bytes data(16384, 5);
+    WAVEHDR header{};
+    header.lpData = reinterpret_cast<LPSTR>(data.data());
+    header.dwBufferLength = static_cast<DWORD>(data.size());
+    ASSERT_EQ(rig.Message(0, WODM_WRITE, stream, reinterpret_cast<DWORD_PTR>(&header), sizeof header), 0u);
+    const int n = rig.Running(true);
+    ASSERT_GE(n, 0);
+    ASSERT_TRUE(rig.Frames(n, 512));
+    rig.Driver().Unload();
+    EXPECT_FALSE(rig.Hda().StreamRunning(n));
+    EXPECT_EQ(platform::LiveCommonBuffers(), 0u);
 }
 
 }  // namespace
