@@ -20,12 +20,6 @@ CDriverContext::~CDriverContext() {
     delete controller;
     delete[] mixerLines;
     delete[] mixerControls;
-    // Handles still open when the driver goes: nobody can close them any more.
-    while (mixerHandles) {
-        MixerHandle* next = mixerHandles->next;
-        delete mixerHandles;
-        mixerHandles = next;
-    }
 }
 
 DWORD CDriverContext::Init(LPCWSTR activeKeyPath) {

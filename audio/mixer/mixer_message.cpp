@@ -6,7 +6,7 @@
 
 DWORD CDriverContext::MixerMessage(PMMDRV_MESSAGE_PARAMS frame) {
     // Only the maker's codecs have a mixer; there is one mixer device.
-    if (!codec || !codec->IsTamberCodec()) return MMSYSERR_NOTSUPPORTED;
+    if (!codec->IsTamberCodec()) return MMSYSERR_NOTSUPPORTED;
     if (frame->uDeviceId != 0) return MMSYSERR_BADDEVICEID;
     switch (frame->uMsg) {
     case MXDM_GETNUMDEVS:
@@ -14,8 +14,8 @@ DWORD CDriverContext::MixerMessage(PMMDRV_MESSAGE_PARAMS frame) {
     case MXDM_GETDEVCAPS:
         return MixerGetDevCaps(reinterpret_cast<LPMIXERCAPS>(frame->dwParam1), static_cast<DWORD>(frame->dwParam2));
     case MXDM_OPEN:
-        return MixerOpen(reinterpret_cast<DWORD_PTR*>(frame->dwUser), reinterpret_cast<LPMIXEROPENDESC>(frame->dwParam1),
-                         static_cast<DWORD>(frame->dwParam2));
+        return MixerOpen(reinterpret_cast<DWORD_PTR*>(frame->dwUser),
+                         reinterpret_cast<LPMIXEROPENDESC>(frame->dwParam1), static_cast<DWORD>(frame->dwParam2));
     case MXDM_CLOSE: {
         const DWORD result = MixerClose(frame->dwParam2);
         // Settings the mixer changed are kept in the device key: make them last.

@@ -147,7 +147,8 @@ TEST(DriverLoad, ExportsOnlyItsEntryPointsAndTheTrivialOnesAnswerAsTheInterfaceE
     for (const char16_t* name : {u"DllMain", u"WAV_Init", u"WAV_Deinit", u"WAV_Open", u"WAV_Close", u"WAV_IOControl",
                                  u"WAV_Read", u"WAV_Write", u"WAV_Seek", u"WAV_PowerUp", u"WAV_PowerDown"})
         EXPECT_NE(GetProcAddress(module, name), nullptr) << platform::Narrow(name);
-    for (const char16_t* name : {u"LogDriverVersion", u"WriteFailLog", u"OpenDeviceKey", u"_ZN14CDriverContext4InitEPKDs"})
+    for (const char16_t* name :
+         {u"LogDriverVersion", u"WriteFailLog", u"OpenDeviceKey", u"_ZN14CDriverContext4InitEPKDs"})
         EXPECT_EQ(GetProcAddress(module, name), nullptr) << platform::Narrow(name);
 
     auto deinit = reinterpret_cast<PFN_STREAM_DEINIT>(GetProcAddress(module, u"WAV_Deinit"));

@@ -122,10 +122,10 @@ TEST_F(MixerEnumerationTest, BadLineQueriesGiveTheirCodesAndFillNothing) {
     const Case cases[] = {
         {"a destination index past the last", MIXER_GETLINEINFOF_DESTINATION, [](MIXERLINE& l) { l.dwDestination = 5; },
          MIXERR_INVALLINE},
-        {"a source of a destination past the last", MIXER_GETLINEINFOF_SOURCE, [](MIXERLINE& l) { l.dwDestination = 5; },
-         MIXERR_INVALLINE},
-        {"a source index past the last", MIXER_GETLINEINFOF_SOURCE, [](MIXERLINE& l) { l.dwDestination = 0, l.dwSource = 4; },
-         MMSYSERR_ERROR},
+        {"a source of a destination past the last", MIXER_GETLINEINFOF_SOURCE,
+         [](MIXERLINE& l) { l.dwDestination = 5; }, MIXERR_INVALLINE},
+        {"a source index past the last", MIXER_GETLINEINFOF_SOURCE,
+         [](MIXERLINE& l) { l.dwDestination = 0, l.dwSource = 4; }, MMSYSERR_ERROR},
         {"a line id no line has", MIXER_GETLINEINFOF_LINEID, [](MIXERLINE& l) { l.dwLineID = 0x8D80; }, MMSYSERR_ERROR},
         {"a component type no line has", MIXER_GETLINEINFOF_COMPONENTTYPE,
          [](MIXERLINE& l) { l.dwComponentType = MIXERLINE_COMPONENTTYPE_SRC_TELEPHONE; }, MMSYSERR_ERROR},
@@ -216,8 +216,9 @@ TEST_F(MixerEnumerationTest, RecordsSmallerThanTheirKindAreRefusedBeforeAnything
         const DWORD size = 12;
         std::memcpy(record.data(), &size, sizeof size);
         const std::vector<BYTE> before = record;
-        EXPECT_EQ(mixerGetLineInfo(nullptr, reinterpret_cast<LPMIXERLINE>(record.data()), MIXER_GETLINEINFOF_DESTINATION),
-                  MMSYSERR_INVALPARAM);
+        EXPECT_EQ(
+            mixerGetLineInfo(nullptr, reinterpret_cast<LPMIXERLINE>(record.data()), MIXER_GETLINEINFOF_DESTINATION),
+            MMSYSERR_INVALPARAM);
         EXPECT_EQ(record, before);
     }
     {
