@@ -13,6 +13,8 @@ CDriverContext::CDriverContext() = default;
 // widget table goes through the controller; the controller stops its
 // interrupt thread before anything of it goes away.
 CDriverContext::~CDriverContext() {
+    // Streams a client left open need the controller to close their slots.
+    openStreams.ReleaseAll();
     delete regKey;
     delete codec;
     delete controller;

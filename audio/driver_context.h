@@ -8,6 +8,7 @@
 
 #include "audio/band_parameters.h"
 #include "audio/mixer/mixer_records.h"
+#include "audio/wave/open_streams.h"
 #include "platform/mmsystem.h"
 #include "platform/types.h"
 
@@ -44,6 +45,15 @@ public:
 
     // The waveform messages (WODM_, WIDM_).
     DWORD WaveMessage(PMMDRV_MESSAGE_PARAMS frame);
+    // The waveform devices and their streams.
+    DWORD GetNumDevs(UINT message) const;
+    BOOL CheckDeviceId(UINT message, UINT deviceId) const;
+    DWORD GetDevCaps(UINT message, PVOID caps, DWORD size, UINT deviceId) const;
+    DWORD GetExtDevCaps(PVOID caps, DWORD size) const;
+    BOOL IsFormatSupported(BOOL isOutput, const WAVEFORMATEX* format) const;
+    BOOL CheckStreamAvailable(BOOL isOutput, BOOL expansion, UINT deviceId) const;
+    DWORD OpenStream(UINT message, DWORD_PTR* out, const WAVEOPENDESC* desc, DWORD flags, UINT deviceId);
+    DWORD WaveVolumeMessage(UINT message, DWORD_PTR param1);
     // The mixer messages (MXDM_).
     DWORD MixerMessage(PMMDRV_MESSAGE_PARAMS frame);
     // The private requests of a control panel.
@@ -93,4 +103,7 @@ public:
     DWORD speakerFill = 0;
     DWORD masterVolSync = 0;
     DWORD stereoExtend = 0;
+    // The streams opened by waveform messages; its lock guards the two
+    // open counts above.
+    COpenStreams openStreams;
 };

@@ -138,10 +138,12 @@ BOOL CopyVirtual(DWORD destOwner, LPVOID dest, DWORD sourceOwner, LPVOID source,
     const uintptr_t length = PageUp(size);
     Hardware* hardware = InstalledHardware();
     AddressSpace& space = AddressSpace::Get();
+    auto destinationFree = [&] {
+        auto* reservation = space.ReservationOf(to, length);
+        return reservation && reservation->second.owner == destOwner && !reservation->second.physicalAllocation;
+    };
     std::unique_lock guard(space.lock);
-    auto* reservation = space.ReservationOf(to, length);
-    if (!reservation || reservation->second.owner != destOwner || reservation->second.physicalAllocation)
-        return FALSE;
+    if (!destinationFree()) return FALSE;
 
     DWORD physical;
     if (protect & PAGE_PHYSICAL) {
@@ -157,10 +159,16 @@ BOOL CopyVirtual(DWORD destOwner, LPVOID dest, DWORD sourceOwner, LPVOID source,
             return FALSE;
         physical = mapping->second.physical + static_cast<DWORD>(from - mapping->first);
     }
+    // The board is asked without the address-space lock: its own lock is
+    // held while it raises an interrupt line, and the interrupt path reads
+    // registers through the address space.
+    guard.unlock();
     PhysicalRange range;
     if (!hardware || !hardware->FindPhysicalRange(physical, &range) || range.kind == PhysicalKind::None ||
         uint64_t{physical} + length > uint64_t{range.base} + range.size)
         return FALSE;
+    guard.lock();
+    if (!destinationFree()) return FALSE;
     if (!MapPhysical(to, length, range.kind, range.fileOffset + (physical - range.base), protect)) return FALSE;
     space.Forget(to, length);
     space.AddMapping(to, Mapping{length, range.kind, physical});

@@ -1,6 +1,7 @@
 #include "sim/hda/codec_bus.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "audio/regs/controller_regs.h"
 
@@ -26,6 +27,11 @@ constexpr WORD kGetAmp = 0xB;
 constexpr DWORD kAmpOverride = 1u << 3;
 constexpr WORD kGetConverterStream = 0xF06;  // stream 7:4, lowest channel 3:0
 constexpr DWORD kWidgetTypeAudioOutput = 0x0;
+constexpr DWORD kWidgetTypeAudioInput = 0x1;
+constexpr DWORD kWidgetTypeSelector = 0x3;
+constexpr DWORD kWidgetTypePin = 0x4;
+constexpr DWORD kDigitalWidget = 1u << 9;
+constexpr WORD kGetConnectionSelect = 0xF01;
 constexpr DWORD kDigitalEnable = 1u << 0;
 
 // Verbs whose top nibble is 7 (set) or F (get) carry a 12-bit id and 8-bit
@@ -178,6 +184,39 @@ void Codec::TakeFrame(BYTE tag, const BYTE* frame, unsigned containerBytes, unsi
         auto digital = node->state.find(kGetDigitalControl);
         if (digital != node->state.end() && (digital->second & kDigitalEnable)) spdif_.insert(spdif_.end(), from, to);
     }
+}
+
+bool Codec::Capture(BYTE tag, uint64_t offset, BYTE* data, size_t bytes) {
+    auto typeOf = [](const NodeModel& node) -> DWORD {
+        auto caps = node.parameters.find(kWidgetCaps);
+        return caps == node.parameters.end() ? 0xF : caps->second >> 20 & 0xF;
+    };
+    NodeModel* converter = nullptr;
+    for (NodeModel& node : model_.nodes) {
+        auto stream = node.state.find(kGetConverterStream);
+        if (typeOf(node) == kWidgetTypeAudioInput && stream != node.state.end() && (stream->second >> 4 & 0xF) == tag)
+            converter = &node;
+    }
+    if (tag == 0 || !converter) return false;
+    std::memset(data, 0, bytes);
+    if (converter->parameters[kWidgetCaps] & kDigitalWidget) {
+        auto digital = converter->state.find(kGetDigitalControl);
+        if (digital == converter->state.end() || !(digital->second & kDigitalEnable)) return true;
+    }
+    // Converters and selectors pass on the input they select; a mixer sums
+    // what the model does not simulate, and gives silence.
+    NodeModel* node = converter;
+    for (int hops = 0; node && typeOf(*node) != kWidgetTypePin && hops < 8; ++hops) {
+        const DWORD type = typeOf(*node);
+        if ((type != kWidgetTypeAudioInput && type != kWidgetTypeSelector) || node->connections.empty()) return true;
+        const DWORD index = node->connections.size() > 1 ? node->state[kGetConnectionSelect] & 0xFF : 0;
+        if (index >= node->connections.size()) return true;
+        node = Node(node->connections[index]);
+    }
+    if (!node || typeOf(*node) != kWidgetTypePin) return true;
+    auto signal = pins_.find(node->nid);
+    if (signal != pins_.end()) signal->second(offset, data, bytes);
+    return true;
 }
 
 void CodecBus::Plug(BYTE address, CodecModel model) {

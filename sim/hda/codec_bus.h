@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,6 +43,17 @@ public:
     // What went out on S/PDIF, in order.
     const std::vector<BYTE>& SpdifLog() const { return spdif_; }
 
+    // Capture. A pin's signal: `bytes` bytes of the stream format's frames,
+    // the first `offset` bytes into the signal.
+    using PinSignal = std::function<void(uint64_t offset, BYTE* data, size_t bytes)>;
+    void SetPinSignal(BYTE nid, PinSignal signal) { pins_[nid] = std::move(signal); }
+    // True when an input converter is bound to stream number `tag`; it then
+    // fills `data` with what reaches it: the pin its connections lead to
+    // (through each selector's selected input), silence from a mixer or an
+    // unconnected path, and from a digital input converter only while its
+    // digital enable is set.
+    bool Capture(BYTE tag, uint64_t offset, BYTE* data, size_t bytes);
+
 private:
     DWORD SetVerb(NodeModel& node, WORD getVerb, DWORD payload);
     void SetAmp(NodeModel& node, DWORD payload);
@@ -48,6 +61,7 @@ private:
     DWORD AmpCaps(const NodeModel& node, bool output);
     CodecModel model_;
     std::vector<BYTE> spdif_;
+    std::map<BYTE, PinSignal> pins_;
 };
 
 class CodecBus {

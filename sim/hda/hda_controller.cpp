@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -53,7 +54,12 @@ HdaController::HdaController(Board& board, ControllerConfig config)
     streamReset_.resize(Descriptors());
     dma_.resize(Descriptors());
     routed_.resize(Descriptors());
-    for (unsigned n = 0; n < config_.inputStreams; ++n) dma_[n].output = false;
+    for (unsigned n = 0; n < config_.inputStreams; ++n) {
+        dma_[n].output = false;
+        // Unless a test gives the descriptor a model of its own, it captures
+        // what the codec's input converter on its stream number hears.
+        dma_[n].input = [this, n](uint64_t offset, BYTE* data, size_t bytes) { Capture(n, offset, data, bytes); };
+    }
     BuildPci(board);
     BuildRegisters();
     if (config_.leftRunning) {
@@ -542,6 +548,13 @@ void HdaController::RouteFrames(unsigned n) {
 void HdaController::SetInputModel(unsigned descriptor, InputModel model) {
     std::lock_guard guard(board_.Lock());
     dma_.at(descriptor).input = std::move(model);
+}
+
+void HdaController::Capture(unsigned n, uint64_t offset, BYTE* data, size_t bytes) {
+    const BYTE tag = static_cast<BYTE>(SDnCTL2::STRM::Get(static_cast<BYTE>(table_.Peek(SD<SDnCTL2>(n)))));
+    for (BYTE address = 0; address < CodecBus::kAddresses; ++address)
+        if (Codec* codec = codecs_.At(address); codec && codec->Capture(tag, offset, data, bytes)) return;
+    std::memset(data, 0, bytes);
 }
 
 void HdaController::SetStreamDelays(DWORD resetSetUs, DWORD resetClearUs, DWORD runUs) {

@@ -120,7 +120,9 @@ public:
     // format word (A) differs from that descriptor's SDnFMT, one line each.
     // A running stream flags them as well.
     std::vector<std::string> FormatMismatches();
-    // What an input descriptor captures (zeros without a model).
+    // What an input descriptor captures: by default what the input
+    // converter bound to its stream number hears (Codec::SetPinSignal),
+    // zeros when none is bound; a model given here replaces that.
     void SetInputModel(unsigned descriptor, InputModel model);
     void SetStreamDelays(DWORD resetSetUs, DWORD resetClearUs, DWORD runUs);
 
@@ -178,6 +180,7 @@ private:
     void StartDma(unsigned n);
     std::vector<std::string> MismatchesOf(unsigned n);
     void RouteFrames(unsigned n);
+    void Capture(unsigned n, uint64_t offset, BYTE* data, size_t bytes);
     void Request(Follow& bit, bool target, DWORD delayUs);
     bool Apply(Follow& bit, uint64_t now);
     void EnterReset();

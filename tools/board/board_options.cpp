@@ -6,7 +6,8 @@
 
 const char BoardUsage[] =
     "usage: board [--chip RK10..RK80] [--memory MB] [--monitors 1|2] [--monitor KIND=VALUE]...\n"
-    "             [--mode WxHxBPP] [--reg FILE.reg]... [--out DIR] [--window-demo] [--help]\n"
+    "             [--mode WxHxBPP] [--reg FILE.reg]... [--out DIR] [--window-demo]\n"
+    "             [--play FILE.wav | --record FILE.wav] [--codec N] [--help]\n"
     "\n"
     "Boots a simulated board with the chosen display chip and an analog monitor on\n"
     "its DAC, loads the display driver Orvasta on it as the graphics subsystem\n"
@@ -45,6 +46,17 @@ const char BoardUsage[] =
     "                  clicks its checkbox, moves its trackbar, writes the\n"
     "                  dialog alone to DIR/demo-window.png and closes it; the\n"
     "                  monitor's picture then shows the dialog over the scene\n"
+    "  --play FILE     also puts the HD Audio controller with a codec on the\n"
+    "                  board, loads the audio driver Sonoria and plays the WAV\n"
+    "                  file on wave device 0; writes what each DAC and S/PDIF\n"
+    "                  converter NN (node id in hex) received to DIR/dac-NN.wav,\n"
+    "                  with a picture of its waveform, DIR/dac-NN.png\n"
+    "  --record FILE   the same, recording from the input the record selector\n"
+    "                  reads, which carries the file's samples, in the file's\n"
+    "                  format for its length: DIR/recorded.wav and .png\n"
+    "                  WAV files: PCM of 8, 16 or 24 bits, plain or extensible,\n"
+    "                  1 to 8 channels\n"
+    "  --codec N       the codec model, 0 to 13 (default 0)\n"
     "  --help          this text\n";
 
 namespace {
@@ -125,7 +137,8 @@ bool ParseMonitor(const std::string& text, BoardOptions* options, std::set<std::
 }
 
 bool TakesValue(const std::string& arg) {
-    for (const char* name : {"--chip", "--memory", "--monitors", "--monitor", "--mode", "--reg", "--out"})
+    for (const char* name :
+         {"--chip", "--memory", "--monitors", "--monitor", "--mode", "--reg", "--out", "--play", "--record", "--codec"})
         if (arg == name) return true;
     return false;
 }
@@ -168,6 +181,17 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
             if (value != "none") options.regFiles.push_back(value);
         } else if (arg == "--out") {
             options.outDir = value;
+        } else if (arg == "--play" || arg == "--record") {
+            if (!options.playFile.empty() || !options.recordFile.empty()) {
+                *error = "--play and --record are given once, and not together";
+                return std::nullopt;
+            }
+            (arg == "--play" ? options.playFile : options.recordFile) = value;
+        } else if (arg == "--codec") {
+            if (!ParseNumber(value, &options.codec) || options.codec > 13) {
+                *error = "--codec takes a codec model from 0 to 13";
+                return std::nullopt;
+            }
         } else if (arg == "--monitor") {
             if (!ParseMonitor(value, &options, &monitorsGiven, error)) return std::nullopt;
         } else if (arg == "--mode") {

@@ -51,6 +51,11 @@ struct BoardOptions {
     std::optional<ModeChoice> mode;     // none: the driver's own start mode
     std::string outDir = "shots";
     bool windowDemo = false;  // a dialog over the scene (tools/board/window_demo.h)
+    // Audio (tools/board/board_audio.h): a WAV file to play on wave device 0
+    // or to record in the format and length of, on a codec model.
+    std::string playFile;
+    std::string recordFile;
+    DWORD codec = 0;
     bool help = false;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "sim/board.h"
 #include "sim/chips.h"
+#include "tools/board/board_audio.h"
 #include "tools/board/board_monitor.h"
 #include "tools/board/board_options.h"
 #include "tools/board/board_report.h"
@@ -105,6 +106,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!PrepareRegistry(*options)) return 1;
+    // The audio file is read before anything starts, so that one the board
+    // cannot read stops the run at once.
+    std::optional<BoardAudio> audio;
+    if (!options->playFile.empty() || !options->recordFile.empty()) {
+        audio = BoardAudio::Prepare(*options, &error);
+        if (!audio) {
+            std::fprintf(stderr, "board: %s\n", error.c_str());
+            return 1;
+        }
+    }
 
     sim::BoardConfig config;
     config.chipId = chip->deviceId;
@@ -116,6 +127,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "board: %s\n", e.what());
         return 1;
     }
+    if (audio) audio->Attach(*board);
     board->Install();
     if (!AttachCrtMonitor(*board, options->crt, &error) || !AttachDviMonitor(*board, options->dvi, &error)) {
         std::fprintf(stderr, "board: %s\n", error.c_str());
@@ -127,6 +139,11 @@ int main(int argc, char** argv) {
     // The driver's start-up traces, so that its report line shows.
     platform::SetDebugZoneMask("DDI Driver", 0x20);
     DebugEcho echo(stdout);
+    // Audio runs before the display driver is loaded: its streams move on
+    // the board's clock, which the display driver's polling threads would
+    // otherwise move with every sleep.
+    const bool audioDone = !audio || audio->Run(stdout, options->outDir);
+    echo.Flush();
     std::printf("loading Orvasta for %u monitor(s):\n", options->monitors);
     const BOOL loaded = gdi::LoadDisplayDriver(u"Orvasta.dll", options->monitors);
     echo.Flush();
@@ -134,7 +151,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "board: the display driver did not load\n");
         return 1;
     }
-    int result = 0;
+    int result = audioDone ? 0 : 1;
     bool modeSet = true;
     for (DWORD monitor = 0; monitor < options->monitors; ++monitor) {
         if (!StartMonitor(monitor, echo)) {

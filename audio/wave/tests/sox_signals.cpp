@@ -25,9 +25,9 @@ std::filesystem::path WorkFile(const std::string& name) {
     return dir / name;
 }
 
-std::string RawOptions(RawFormat format) {
+std::string RawOptions(RawFormat format, unsigned bits = 16) {
     std::ostringstream s;
-    s << "-t raw -r " << format.rate << " -c " << format.channels << " -b 16 -e signed-integer";
+    s << "-t raw -r " << format.rate << " -c " << format.channels << " -b " << bits << " -e signed-integer";
     return s.str();
 }
 
@@ -58,13 +58,33 @@ Samples ToSamples(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-Samples Synth(RawFormat format, double seconds, const std::string& synth, const std::string& effects) {
+std::vector<uint8_t> SynthBytes(RawFormat format, unsigned bits, double seconds, const std::string& synth,
+                                const std::string& effects) {
     const std::filesystem::path out = WorkFile("synth.raw");
     std::ostringstream args;
-    args << "-R -D -n " << RawOptions(format) << " " << out.string() << " synth " << seconds << " " << synth << " "
-         << effects;
+    args << "-R -D -n " << RawOptions(format, bits) << " " << out.string() << " synth " << seconds << " " << synth
+         << " " << effects;
     Sox(args.str());
-    return ToSamples(ReadFile(out));
+    return ReadFile(out);
+}
+
+Samples Synth(RawFormat format, double seconds, const std::string& synth, const std::string& effects) {
+    return ToSamples(SynthBytes(format, 16, seconds, synth, effects));
+}
+
+std::vector<uint8_t> ConvertBytes(RawFormat format, unsigned bits, const std::vector<uint8_t>& input,
+                                  const std::string& outputOptions, const std::string& effects) {
+    const std::filesystem::path in = WorkFile("convert-in.raw");
+    const std::filesystem::path out = WorkFile("convert-out.raw");
+    {
+        std::ofstream file(in, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
+    }
+    std::ostringstream args;
+    args << "-R -D " << RawOptions(format, bits) << " " << in.string() << " -t raw " << outputOptions << " "
+         << out.string() << " " << effects;
+    Sox(args.str());
+    return ReadFile(out);
 }
 
 std::vector<uint8_t> RunBytes(RawFormat format, const Samples& input, const std::string& effects,

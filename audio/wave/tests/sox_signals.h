@@ -22,6 +22,15 @@ struct RawFormat {
 // dither, in repeatable mode.
 Samples Synth(RawFormat format, double seconds, const std::string& synth, const std::string& effects = "");
 
+// The same as raw little-endian signed samples of `bits` bits.
+std::vector<uint8_t> SynthBytes(RawFormat format, unsigned bits, double seconds, const std::string& synth,
+                                const std::string& effects = "");
+
+// Raw `input` of `bits` bits per sample converted by sox to the output-format
+// options (e.g. "-b 16 -e signed-integer"), without dither.
+std::vector<uint8_t> ConvertBytes(RawFormat format, unsigned bits, const std::vector<uint8_t>& input,
+                                  const std::string& outputOptions, const std::string& effects = "");
+
 // `input` run through the sox effect chain `effects`, without dither; the
 // output has the input's format unless `outputOptions` (sox output-format
 // options such as "-b 8 -e unsigned-integer -c 1") changes it.
