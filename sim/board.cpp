@@ -11,7 +11,7 @@ constexpr DWORD kStrapRegister = 0xA0;  // bits 12-14: video-memory size
 constexpr DWORD kMaxVideoMemory = 512u << 20;
 
 const ChipRow* CheckedChip(const BoardConfig& config) {
-    const ChipRow* chip = FindChip(config.chipId);
+    const ChipRow* chip = config.chipRow ? &*config.chipRow : FindChip(config.chipId);
     if (!chip) throw std::invalid_argument("unknown display chip id");
     if (config.videoMemory == 0 || config.videoMemory > kMaxVideoMemory || (config.videoMemory & 0xFFFFF) != 0)
         throw std::invalid_argument("video memory must be whole megabytes, at most 512 MB");

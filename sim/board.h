@@ -52,6 +52,9 @@ namespace sim {
 
 struct BoardConfig {
     WORD chipId = 0x7122;              // a ChipTable() device id
+    // A row of the test's own in place of chipId's: the chip with a piece of
+    // hardware taken away, or one the table does not have.
+    std::optional<ChipRow> chipRow{};
     DWORD videoMemory = 32u << 20;     // bytes behind the frame-buffer BAR
     DWORD systemMemory = 64u << 20;    // bytes of system RAM
     bool displayPresent = true;        // false: no display function at all

@@ -10,15 +10,34 @@ namespace {
 constexpr std::array<DWORD, 8> kRk10Sizes = {32, 32, 32, 8, 16, 32, 64, 32};
 constexpr std::array<DWORD, 8> kSizes = {32, 8, 16, 32, 64, 128, 256, 512};
 
+// Display features: extended timing bits, IGA2 offset bit 10, MMIO timing
+// block, PLL field offset.
+constexpr display::DisplayFeatures kOlderPipes{false, false, false, 2};
+
+constexpr agp::CommandHardware kNoCommandHardware{};
+constexpr agp::CommandHardware kLegacyRing{.ring = true, .legacyRing = true, .dma = true, .legacyDma = true};
+constexpr agp::CommandHardware kRk50Ring{.ring = true, .fence50 = true};
+constexpr agp::CommandHardware kPcieRing{.ring = true, .pcieGart = true, .dma = true};
+
 constexpr std::array<ChipRow, 8> kChips = {{
-    {"RK10", 0x3344, false, kRk10Sizes},
-    {"RK20", 0x3157, false, kSizes},
-    {"RK30", 0x3225, false, kSizes},
-    {"RK40", 0x3343, false, kSizes},
-    {"RK50", 0x3371, false, kSizes},
-    {"RK60", 0x1122, false, kSizes},
-    {"RK70", 0x5122, false, kSizes},
-    {"RK80", 0x7122, true, kSizes, true},
+    {.name = "RK10", .deviceId = 0x3344, .decodeWindow = false, .strapSizeMb = kRk10Sizes, .display = kOlderPipes,
+     .command = kNoCommandHardware},
+    {.name = "RK20", .deviceId = 0x3157, .decodeWindow = false, .strapSizeMb = kSizes, .display = kOlderPipes,
+     .command = kLegacyRing},
+    {.name = "RK30", .deviceId = 0x3225, .decodeWindow = false, .strapSizeMb = kSizes, .display = kOlderPipes,
+     .command = kNoCommandHardware},
+    {.name = "RK40", .deviceId = 0x3343, .decodeWindow = false, .strapSizeMb = kSizes, .display = kOlderPipes,
+     .command = kNoCommandHardware},
+    {.name = "RK50", .deviceId = 0x3371, .decodeWindow = false, .strapSizeMb = kSizes, .display = kOlderPipes,
+     .command = kRk50Ring},
+    {.name = "RK60", .deviceId = 0x1122, .decodeWindow = false, .strapSizeMb = kSizes,
+     .display = {false, true, false, 2}, .command = kPcieRing},
+    {.name = "RK70", .deviceId = 0x5122, .decodeWindow = false, .strapSizeMb = kSizes,
+     .display = {false, true, false, 0}, .command = kPcieRing},
+    {.name = "RK80", .deviceId = 0x7122, .decodeWindow = true, .strapSizeMb = kSizes, .displayPorts = true,
+     .i2cController = true, .display = {true, true, true, 0},
+     .command = {.ring = true, .pcieGart = true, .dma = true, .persistentJump = true, .fetch64 = true,
+                 .decodeWindow = true}},
 }};
 
 }  // namespace

@@ -1,11 +1,15 @@
-// The eight display chips as the board sees them: PCI device id, BAR layout,
-// and how the host bridge's strap encodes the video-memory size.
+// The eight display chips as the board sees them, one row each: PCI device id,
+// BAR layout, how the host bridge's strap encodes the video-memory size, and
+// what the chip's display pipes, I2C ports and command hardware have. Every
+// model reads its chip's facts from the row, so a chip is a row.
 #pragma once
 
 #include <array>
 #include <string_view>
 
 #include "platform/types.h"
+#include "sim/agp/chip_family.h"
+#include "sim/display/display_chip.h"
 
 namespace sim {
 
@@ -21,6 +25,10 @@ struct ChipRow {
     std::array<DWORD, 8> strapSizeMb;
     // Two integrated DisplayPort transmitters with their AUX channels.
     bool displayPorts = false;
+    // The hardware I2C controller beside the bit-banged ports.
+    bool i2cController = false;
+    display::DisplayFeatures display{};
+    agp::CommandHardware command{};
 };
 
 const std::array<ChipRow, 8>& ChipTable();

@@ -2,6 +2,23 @@
 
 namespace sim {
 
+namespace {
+
+// A 6-bit value drives the same level as its 8-bit spread: 0 stays 0 and 0x3F
+// is full scale.
+BYTE SixBitLevel(BYTE value) {
+    const BYTE six = value & 0x3F;
+    return static_cast<BYTE>(six << 2 | six >> 4);
+}
+
+}  // namespace
+
+PaletteEntry Dac::Levels(unsigned which, BYTE index) const {
+    const PaletteEntry& e = palettes_[which & 1][index];
+    if (Width(which) == DacWidth::Eight) return e;
+    return {SixBitLevel(e.red), SixBitLevel(e.green), SixBitLevel(e.blue)};
+}
+
 void Dac::SetReadIndex(BYTE index) {
     readIndex_ = index;
     readComponent_ = 0;

@@ -1,5 +1,7 @@
 #include "sim/vga_ports.h"
 
+#include "driver/core/regs/gamma_regs.h"
+
 namespace sim {
 namespace {
 
@@ -14,6 +16,10 @@ constexpr BYTE kStrobeBit[2] = {0x02, 0x04};
 
 VgaPorts::VgaPorts() {
     dac_.SetSelector([this] { return static_cast<unsigned>(sequencer_.Get(kSR1A) & 1); });
+    dac_.SetWidthSource([this](unsigned which) {
+        const bool gammaTable = which == 0 && (crtc_.Get(vga::IndexOf(gamma_regs::CR33)) & gamma_regs::CR33_GAMMA_ENABLE);
+        return gammaTable ? DacWidth::Eight : DacWidth::Six;
+    });
     sequencer_.OnWrite(kSR40, [this](BYTE, BYTE old, BYTE value) {
         for (unsigned pipe = 0; pipe < 2; ++pipe) {
             if ((value & kStrobeBit[pipe]) && !(old & kStrobeBit[pipe])) {

@@ -2,30 +2,8 @@
 // AllocShrinkSurface allocates no shrink surface, starts no refresh thread and
 // answers 0 as for a surface that cannot be had, so DisableShrink only drops
 // the mask from ShrinkDevices: there is no thread to stop, no surface to free
-// and no start offset to restore. GetShrinkDevice and
-// AdjustVirtualScreenOffset are complete.
+// and no start offset to restore.
 #include "driver/core/shrink.h"
-
-#include "driver/core/driver_config.h"
-#include "driver/core/hw_globals.h"
-#include "platform/registry.h"
-
-DWORD ShrinkDevices;
-
-DWORD GetShrinkDevice(DWORD mask) {
-    if (!UseShrink) return 0;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, DriverRegistryKey, 0, 0, &key) != ERROR_SUCCESS) return 0;
-    DWORD devices = 0;
-    DWORD type = 0;
-    DWORD size = sizeof(devices);
-    if (RegQueryValueExW(key, u"Shrink_Device", nullptr, &type, reinterpret_cast<BYTE*>(&devices), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_DWORD || size != sizeof(devices))
-        devices = 0;
-    RegCloseKey(key);
-    return (devices == 0 || (devices & mask)) ? 1 : 0;
-}
 
 DWORD AllocShrinkSurface(DWORD /*mask*/) {
     return 0;
@@ -33,16 +11,4 @@ DWORD AllocShrinkSurface(DWORD /*mask*/) {
 
 void DisableShrink(DWORD mask) {
     ShrinkDevices &= ~mask;
-}
-
-void AdjustVirtualScreenOffset(DWORD* iga1Offset, DWORD* iga2Offset) {
-    if (VirtualScreen < 1 || VirtualScreen > 4) return;
-    const DWORD width = ModeWidth * ((VirtualScreen & 1) ? 2 : 1);
-    const DWORD pitch = ((width + 15) & ~15u) * ModeBpp / 8;
-    switch (VirtualScreen) {
-        case 1: *iga2Offset = *iga1Offset + width * ModeBpp / 16; break;
-        case 2: *iga1Offset += pitch * ModeHeight; break;
-        case 3: *iga1Offset += width * ModeBpp / 16; break;
-        case 4: *iga2Offset = *iga1Offset + pitch * ModeHeight; break;
-    }
 }

@@ -1,7 +1,7 @@
 // Placeholder until DisplayPort link training and the stream are built:
 // SetDpInfo, the mode, enable and disable operations program nothing (no link
 // is trained, the port stays out of SupportedDevices) and no monitor name is
-// written; DpLinkIsTrained answers from the record.
+// written.
 #include "driver/display/dp.h"
 
 void SetDpInfo() {}
@@ -9,8 +9,3 @@ void SetDpMode(DWORD /*mask*/) {}
 void EnableDp(DWORD /*mask*/) {}
 void DisableDp(DWORD /*mask*/) {}
 void SaveDpMonitorName(DWORD /*mask*/) {}
-
-bool DpLinkIsTrained(DWORD mask) {
-    const int i = DpIndexOfMask(mask);
-    return i >= 0 && DpDevices[i].LinkTrained != 0;
-}

@@ -49,10 +49,13 @@ constexpr UCHAR STANDARD_ATTRIBUTES[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x0
 // Written to the attribute index last: the palette is addressed by the display again.
 constexpr UCHAR ATTRIBUTE_PALETTE_SOURCE = 0x20;
 
-// A 6-bit DAC channel widened to 8 bits so that 0 stays 0 and 0x3F becomes 0xFF.
-UCHAR Widen6(DWORD channel) {
+// A 6-bit table channel as the byte the DAC gets: the six bits stay in the low
+// bits, where a 6-bit DAC reads them (SetPalette writes the same chip 6-bit
+// values), and the top two bits repeat the value's highest two, so that read
+// 8 bits wide the entry still comes close.
+UCHAR DacByte(DWORD channel) {
     const DWORD c = channel & 0x3F;
-    return static_cast<UCHAR>((c << 2) | (c >> 4));
+    return static_cast<UCHAR>(c | ((c << 2) & 0xC0));
 }
 
 }  // namespace
@@ -84,9 +87,9 @@ void LoadDefaultPalette() {
     WritePortByte(vga::DAC_MASK, 0xFF);
     WritePortByte(vga::DAC_WRITE_INDEX, 0);
     for (DWORD entry : DefaultPalette) {
-        WritePortByte(vga::DAC_DATA, Widen6(entry >> 16));
-        WritePortByte(vga::DAC_DATA, Widen6(entry >> 8));
-        WritePortByte(vga::DAC_DATA, Widen6(entry));
+        WritePortByte(vga::DAC_DATA, DacByte(entry >> 16));
+        WritePortByte(vga::DAC_DATA, DacByte(entry >> 8));
+        WritePortByte(vga::DAC_DATA, DacByte(entry));
     }
     WriteRegMask(SR1A, 0, SR1A_SECOND_PALETTE);
     WriteRegMask(CR6A, savedCr6A, CR6A_IGA2_PALETTE_BITS);

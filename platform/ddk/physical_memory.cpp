@@ -29,10 +29,17 @@ LPVOID MapContiguous(DWORD size, DWORD alignment, bool writable, bool commonBuff
         return nullptr;
     platform::PhysicalRange range;
     const uintptr_t length = PageUp(size);
+    // The view is followed by one inaccessible page, so that a driver writing
+    // past its buffer (a ring's last run, a DMA list) faults here instead of
+    // silently landing in whatever the host mapped next.
     void* view = MAP_FAILED;
     if (hardware->FindPhysicalRange(physical, &range) && range.kind == platform::PhysicalKind::Memory) {
-        view = mmap(nullptr, length, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, hardware->ArenaFd(),
-                    static_cast<off_t>(range.fileOffset + (physical - range.base)));
+        void* reserved = mmap(nullptr, length + kPageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (reserved != MAP_FAILED) {
+            view = mmap(reserved, length, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED | MAP_FIXED,
+                        hardware->ArenaFd(), static_cast<off_t>(range.fileOffset + (physical - range.base)));
+            if (view == MAP_FAILED) munmap(reserved, length + kPageSize);
+        }
     }
     if (view == MAP_FAILED) {
         hardware->FreeContiguous(physical);
@@ -59,7 +66,7 @@ BOOL UnmapContiguous(LPVOID address, bool commonBuffer, const char* caller) {
         return FALSE;
     }
     const DWORD physical = it->second.physical;
-    munmap(address, it->second.size);
+    munmap(address, it->second.size + kPageSize);  // the view and the page behind it
     space.Forget(it->first, it->second.size);
     space.reservations.erase(it);
     guard.unlock();

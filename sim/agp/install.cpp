@@ -1,6 +1,5 @@
 // Puts the command-submission hardware on every board whose chip has it.
 #include "sim/agp/agp_bridge.h"
-#include "sim/agp/chip_family.h"
 #include "sim/agp/command_regulator.h"
 #include "sim/agp/dma_engine.h"
 #include "sim/agp/pcie_gart.h"
@@ -10,7 +9,7 @@ namespace sim::agp {
 
 void InstallCommandSubmission(Board& board) {
     if (!board.Config().displayPresent) return;
-    const CommandHardware hardware = CommandHardwareOf(board.Chip());
+    const CommandHardware hardware = board.Chip().command;
     if (hardware.ring) {
         CommandRegulator::Translate translate;
         if (hardware.pcieGart) {

@@ -1,6 +1,6 @@
-// What each chip's display pipes have, from the hardware side: the extra
-// timing bits, the top line-offset bit of IGA2, the MMIO timing block and how
-// the PLL fields count N and M.
+// What a chip's display pipes have, from the hardware side: the extra timing
+// bits, the top line-offset bit of IGA2, the MMIO timing block and how the PLL
+// fields count N and M (each chip's row in sim/chips.cpp says).
 #pragma once
 
 #include "platform/types.h"
@@ -13,9 +13,5 @@ struct DisplayFeatures {
     bool mmioTimingBlock;     // 0x8400..0x8434, selected for IGA1 by CRFD bit 6
     DWORD pllFieldOffset;     // the register fields hold N - offset and M - offset
 };
-
-// By PCI device id of the display function; an unknown id has none of them
-// and the older PLL fields.
-DisplayFeatures DisplayFeaturesOf(DWORD deviceId);
 
 }  // namespace sim::display

@@ -21,7 +21,7 @@ DWORD LatchWord(const IndexedRegisterFile& sr, const uint16_t (&regs)[3]) {
 }  // namespace
 
 DisplayDecode::DisplayDecode(Board& board)
-    : board_(board), features_(DisplayFeaturesOf(board.Config().chipId)) {
+    : board_(board), features_(board.Chip().display) {
     IndexedRegisterFile& cr = board.Vga().Crtc();
     IndexedRegisterFile& sr = board.Vga().Sequencer();
 

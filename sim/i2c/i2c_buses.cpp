@@ -11,12 +11,6 @@ namespace sim::i2c {
 
 namespace {
 
-constexpr WORD RK80 = 0x7122;
-
-bool HasHardwareController(WORD chipId) {
-    return chipId == RK80;
-}
-
 // What the chip drives on a port's lines for a register value: true = released.
 void PortDrive(BYTE port, BYTE value, bool* scl, bool* sda) {
     if (HasLineEnables(port)) {
@@ -113,7 +107,7 @@ I2CBuses::I2CBuses(Board& board) {
             return static_cast<BYTE>((stored & ~(SCL_IN | SDA_IN)) | (b->Scl() ? SCL_IN : 0) | (b->Sda() ? SDA_IN : 0));
         });
     }
-    if (HasHardwareController(board.Config().chipId)) {
+    if (board.Chip().i2cController) {
         controllerBus_ = std::make_unique<I2CBus>("hardware I2C", board.Lock());
         controller_ = std::make_unique<HwI2CController>(board, *controllerBus_);
     }

@@ -68,24 +68,26 @@ BYTE Widen(DWORD value, unsigned bits) {
     return static_cast<BYTE>(top | (top >> bits));
 }
 
-// The colour one pixel's bytes drive.
+// The colour one pixel's bytes drive, through the DAC at the width its model
+// gives each palette.
 class PixelDecoder {
 public:
-    PixelDecoder(PixelFormat format, const Dac::Palette& palette, BYTE dacMask, bool gamma)
-        : format_(format), palette_(palette), dacMask_(dacMask), gamma_(gamma) {}
+    PixelDecoder(PixelFormat format, const Dac& dac, unsigned pipe, bool gamma)
+        : format_(format), dac_(dac), pipe_(pipe), gamma_(gamma) {}
 
     Rgb operator()(const BYTE* p) const {
         const Rgb direct = Decode(p);
         if (!gamma_) return direct;
-        return {palette_[direct.red].red, palette_[direct.green].green, palette_[direct.blue].blue};
+        return {dac_.Levels(pipe_, direct.red).red, dac_.Levels(pipe_, direct.green).green,
+                dac_.Levels(pipe_, direct.blue).blue};
     }
 
 private:
     Rgb Decode(const BYTE* p) const {
         switch (format_) {
         case PixelFormat::Indexed8: {
-            const PaletteEntry& e = palette_[p[0] & dacMask_];
-            return {DacLevel(e.red), DacLevel(e.green), DacLevel(e.blue)};
+            const PaletteEntry e = dac_.Levels(pipe_, p[0] & dac_.Mask());
+            return {e.red, e.green, e.blue};
         }
         case PixelFormat::Rgb565: {
             const DWORD v = p[0] | static_cast<DWORD>(p[1]) << 8;
@@ -99,8 +101,8 @@ private:
     }
 
     PixelFormat format_;
-    const Dac::Palette& palette_;
-    BYTE dacMask_;
+    const Dac& dac_;
+    unsigned pipe_;
     bool gamma_;
 };
 
@@ -138,7 +140,7 @@ PipePicture Scanout::Pipe(unsigned pipe) const {
     if (bytesPerPixel == 0) return picture;
 
     const Dac& dac = board_.Vga().DacUnit();
-    const PixelDecoder decodePixel(picture.format, dac.Table(picture.pipe), dac.Mask(), picture.gamma);
+    const PixelDecoder decodePixel(picture.format, dac, picture.pipe, picture.gamma);
     const BYTE* memory = board_.VideoMemory();
     const unsigned long long memorySize = board_.Memory().VideoSize();
     for (DWORD y = 0; y < picture.height; ++y) {

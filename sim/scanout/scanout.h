@@ -39,11 +39,6 @@ enum class PixelFormat {
     Xrgb8888,
 };
 
-// The 8-bit level a 6-bit DAC value drives.
-constexpr BYTE DacLevel(BYTE sixBits) {
-    return static_cast<BYTE>(((sixBits & 0x3F) << 2) | ((sixBits & 0x3F) >> 4));
-}
-
 struct PipePicture {
     unsigned pipe = 0;    // 0 IGA1, 1 IGA2
     bool running = false;  // the timing generator is on; a stopped pipe sends no picture

@@ -30,8 +30,8 @@ BYTE Widen(DWORD v, unsigned bits) {
 // The colour a desktop pixel drives: 5-6-5, x-8-8-8, or through the DAC.
 Rgb Colour(BltBoard& board, DWORD pixel, DWORD bpp) {
     if (bpp == 8) {
-        const sim::PaletteEntry e = board.Board().Palette(0, static_cast<BYTE>(pixel));
-        return {sim::scanout::DacLevel(e.red), sim::scanout::DacLevel(e.green), sim::scanout::DacLevel(e.blue)};
+        const sim::PaletteEntry e = board.Board().Vga().DacUnit().Levels(0, static_cast<BYTE>(pixel));
+        return {e.red, e.green, e.blue};
     }
     if (bpp == 16) return {Widen(pixel >> 11, 5), Widen((pixel >> 5) & 0x3F, 6), Widen(pixel & 0x1F, 5)};
     return {static_cast<BYTE>(pixel >> 16), static_cast<BYTE>(pixel >> 8), static_cast<BYTE>(pixel)};

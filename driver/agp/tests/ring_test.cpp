@@ -163,6 +163,36 @@ std::vector<LapCase> LapCases() {
 
 INSTANTIATE_TEST_SUITE_P(RingChips, Laps, ::testing::ValuesIn(LapCases()));
 
+// --- Guard blocks near the ring's end --------------------------------------
+
+// A port-data run: `words` copies of `value` to one port behind the manager's header.
+void PortDataRun(CmdManager* m, DWORD port, DWORD words, DWORD value) {
+    DWORD* p = cmRequestBuffer(m, 0xFE040000 | port, words * 4, 1);
+    ASSERT_NE(p, nullptr);
+    for (DWORD i = 0; i < words; ++i) p[i] = value;
+    cmReleaseBuffer(m, words * 4, 1);
+}
+
+// RK60 and RK70 leave a block of no-op words behind every kicked run, 12 KB of
+// them behind a port-data run. Runs of any size ending anywhere near the end
+// must wrap early enough that the block stays inside the ring: the page
+// behind the ring is inaccessible, so a block reaching past the end faults.
+TEST(GuardBlocks, PortDataRunsNearTheEndKeepTheirGuardInsideTheRing) {
+    for (const ChipCase& chip : {RK60, RK70}) {
+        CommandBoard board(chip.id);
+        CmdManager* m = board.Create();
+        ASSERT_EQ(m->ring.mode, 1u) << chip.name;
+        DWORD x = 7, runs = 0;
+        while (board.Regulator().Jumps() < 6) {
+            x = x * 1103515245 + 12345;
+            PortDataRun(m, 0x1100, 1 + (x >> 8) % 3000, runs++);
+        }
+        board.Regulator().RunToPause();
+        EXPECT_EQ(board.Peek(0x1100), runs - 1) << chip.name;
+        EXPECT_TRUE(board.Regulator().Faults().Faults().empty()) << chip.name;
+    }
+}
+
 // A request that does not fit behind the write pointer wraps: the next run
 // starts at start + 128 and the regulator pauses at start + 112 after
 // jumping back.

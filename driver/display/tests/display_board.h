@@ -18,12 +18,19 @@
 namespace display_test {
 
 // A chip as the driver's configuration sets it up, less the capability bits a
-// test takes away.
+// test takes away; the simulated chip loses the hardware behind them too.
 struct ChipSetup {
     const char* name;
     WORD chipId;
     DWORD capsRemoved = 0;
 };
+
+// The board's row for the chip, without the hardware of the removed bits.
+inline sim::ChipRow HardwareOf(const ChipSetup& chip) {
+    sim::ChipRow row = *sim::FindChip(chip.chipId);
+    if (chip.capsRemoved & 0x1000) row.display.extendedTimingBits = false;  // CR45[1:2], CR55[7], CR6B[0]
+    return row;
+}
 
 inline void PrintTo(const ChipSetup& chip, std::ostream* os) {
     *os << chip.name;
@@ -37,7 +44,8 @@ constexpr ChipSetup RK80{"RK80", CHIP_RK80};  // PLL class 3, every CRTC extensi
 
 class DisplayBoard {
 public:
-    explicit DisplayBoard(const ChipSetup& chip) : board_(sim::BoardConfig{.chipId = chip.chipId}) {
+    explicit DisplayBoard(const ChipSetup& chip)
+        : board_(sim::BoardConfig{.chipId = chip.chipId, .chipRow = HardwareOf(chip)}) {
         board_.Install();
         ChipId = chip.chipId;
         SetChipCaps();

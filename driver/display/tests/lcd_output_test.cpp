@@ -11,6 +11,7 @@
 #include "driver/core/clock_skew.h"
 #include "driver/core/escape.h"
 #include "driver/display/lcd.h"
+#include "driver/display/tests/default_palette_literal.h"
 #include "driver/display/tests/output_board.h"
 #include "driver/display/utility_escape.h"
 #include "platform/debug.h"
@@ -546,6 +547,29 @@ TEST_P(PanelSwitch, EnableAndDisableLightAndDarkenThePanel) {
 
 INSTANTIATE_TEST_SUITE_P(Lcd, PanelSwitch, ::testing::ValuesIn(SwitchCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An 8-bpp desktop on IGA2 goes through the second palette, which the mode
+// set loads with the default colours: the panel shows each index as the
+// 6-bit DAC drives it.
+TEST(LcdPalette, An8BppDesktopOnIga2ShowsTheDefaultPalette) {
+    constexpr DWORD ROW_1024x768x8 = 7;
+    PanelBoard board(CHIP_RK70, 2, ROW_1024x768x8);
+    LcdPanel& panel = board.Attach(1024, 768, Integrated(0));
+    ASSERT_NE(board.Start(), nullptr);
+    ASSERT_EQ(panel.Pipe(), IGA2);
+    const std::optional<sim::outputs::PanelPicture> before = panel.Received();
+    ASSERT_TRUE(before.has_value());
+    ASSERT_EQ(before->picture.format, sim::scanout::PixelFormat::Indexed8);
+
+    BYTE* desktop = board.Board().VideoMemory() + before->picture.startAddress;
+    for (int i = 0; i < 256; ++i) desktop[i] = static_cast<BYTE>(i);
+    const sim::scanout::PipePicture shown = panel.Received()->picture;
+    const auto level = [](BYTE six) { return static_cast<BYTE>(six << 2 | six >> 4); };
+    for (int i = 0; i < 256; ++i) {
+        const display_test::SixBitColour& c = display_test::kDefaultPaletteLiteral[i];
+        EXPECT_EQ(shown.At(i, 0), (sim::scanout::Rgb{level(c.red), level(c.green), level(c.blue)})) << "index " << i;
+    }
+}
 
 // The index comes from the registry: one past the table is no panel.
 TEST(LcdRecords, APanelIndexPastTheTableIsNoPanel) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/display/vga_defaults.h"
+#include "driver/display/tests/default_palette_literal.h"
 #include "driver/display/tests/display_board.h"
 
 namespace {
@@ -23,18 +24,18 @@ TEST_F(VgaDefaults, DefaultPaletteLandsInIga2sPaletteOnly) {
 
     for (int i = 0; i < 256; ++i) {
         EXPECT_EQ(board.Board().Palette(0, static_cast<BYTE>(i)), marker) << "IGA1 entry " << i;
-        const sim::PaletteEntry e = board.Board().Palette(1, static_cast<BYTE>(i));
-        const DWORD want = DefaultPalette[i];
-        // The DAC takes 8 bits: the table's 6 bits are the top ones.
-        EXPECT_EQ(e.red >> 2, (want >> 16) & 0x3F) << "entry " << i;
-        EXPECT_EQ(e.green >> 2, (want >> 8) & 0x3F) << "entry " << i;
-        EXPECT_EQ(e.blue >> 2, want & 0x3F) << "entry " << i;
+        // Each 6-bit channel keeps its bits low, where a 6-bit DAC reads them,
+        // and repeats its top two bits above them.
+        const display_test::SixBitColour& want = display_test::kDefaultPaletteLiteral[i];
+        const auto byteOf = [](BYTE c) { return static_cast<BYTE>(c | ((c << 2) & 0xC0)); };
+        EXPECT_EQ(board.Board().Palette(1, static_cast<BYTE>(i)),
+                  (sim::PaletteEntry{byteOf(want.red), byteOf(want.green), byteOf(want.blue)}))
+            << "entry " << i;
     }
-    // Full scale stays full scale and black stays black.
     EXPECT_EQ(board.Board().Palette(1, 255), (sim::PaletteEntry{0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(board.Board().Palette(1, 0), (sim::PaletteEntry{0x00, 0x00, 0x00}));
-    EXPECT_EQ(board.Board().Palette(1, 9), (sim::PaletteEntry{0xA6, 0xCB, 0xF3}));  // 29 32 3C
-    EXPECT_EQ(board.Board().Palette(1, 0x0F), (sim::PaletteEntry{0x1C, 0x1C, 0x1C}));  // 07 07 07
+    EXPECT_EQ(board.Board().Palette(1, 9), (sim::PaletteEntry{0xA9, 0xF2, 0xFC}));  // 29 32 3C
+    EXPECT_EQ(board.Board().Palette(1, 0x0F), (sim::PaletteEntry{0x07, 0x07, 0x07}));  // 07 07 07
 
     EXPECT_EQ(board.Board().SR(0x1A) & 0x01, 0);      // back on the first palette
     EXPECT_EQ(board.Board().CR(0x6A), 0x81);          // bits 6-7 restored
