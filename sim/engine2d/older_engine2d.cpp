@@ -88,6 +88,7 @@ void OlderEngine2D::CommandWritten() {
     case CommandKind::Rectangle:
         break;
     case CommandKind::Line:
+    case CommandKind::Host:
     case CommandKind::Unsupported: {
         char text[80];
         std::snprintf(text, sizeof text, "older engine2d: unsupported command 0x%08X", regs.At(O2dCommand));

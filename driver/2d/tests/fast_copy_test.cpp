@@ -65,7 +65,7 @@ class FastCopyTiming : public ::testing::TestWithParam<bool> {};
 TEST_P(FastCopyTiming, WaitsForTheEngineBeforeStoring) {
     HostScene scene({.chip = RK70, .mode = Mode800x600x16, .commandBuffer = GetParam()});
     ASSERT_TRUE(scene.Ready());
-    sim::engine2d::Engine2D& engine = *scene.board.Engine();
+    sim::engine2d::EngineOps& engine = *scene.board.Engine();
     engine.SetTiming(Timing::Deferred, 50);
     GPESurf* p = scene.primary;
     RECTL r{40, 30, 47, 35};
