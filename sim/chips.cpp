@@ -12,13 +12,13 @@ constexpr std::array<DWORD, 8> kSizes = {32, 8, 16, 32, 64, 128, 256, 512};
 
 constexpr std::array<ChipRow, 8> kChips = {{
     {"RK10", 0x3344, false, kRk10Sizes},
-    {"RK20", 0x3157, false, kSizes},
-    {"RK30", 0x3225, false, kSizes},
+    {"RK20", 0x3157, false, kSizes, false, true, true},
+    {"RK30", 0x3225, false, kSizes, false, true, true},
     {"RK40", 0x3343, false, kSizes},
     {"RK50", 0x3371, false, kSizes},
-    {"RK60", 0x1122, false, kSizes},
-    {"RK70", 0x5122, false, kSizes},
-    {"RK80", 0x7122, true, kSizes, true},
+    {"RK60", 0x1122, false, kSizes, false, false, true},
+    {"RK70", 0x5122, false, kSizes, false, false, true},
+    {"RK80", 0x7122, true, kSizes, true, false, true},
 }};
 
 }  // namespace

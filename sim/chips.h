@@ -21,6 +21,11 @@ struct ChipRow {
     std::array<DWORD, 8> strapSizeMb;
     // Two integrated DisplayPort transmitters with their AUX channels.
     bool displayPorts = false;
+    // The embedded TV encoder's register block at +0xC000 (RK20, RK30).
+    bool embeddedTv = false;
+    // CR6C names the TV of each pipe by nibble (high IGA1, low IGA2), in
+    // place of an on bit and an IGA2 bit.
+    bool tvNibbleRouting = false;
 };
 
 const std::array<ChipRow, 8>& ChipTable();
