@@ -10,6 +10,7 @@ namespace {
 
 constexpr DWORD SENSE_OFFSET = 0xC0E8;
 constexpr DWORD SENSE_BITS = 0x70000000;  // fields 81-83
+constexpr DWORD TOTALS_OFFSET = 0xC028;
 
 DWORD RangeValue(DWORD reg, const tv::EmbRange& r) {
     return (reg & r.Mask()) >> r.lo;
@@ -26,6 +27,8 @@ EmbeddedTvEncoder::EmbeddedTvEncoder(Board& board) : board_(board) {
         if (offset == SENSE_OFFSET) {
             row.writable = ~SENSE_BITS;
             row.read = [this](DWORD stored) { return (stored & ~SENSE_BITS) | sense_; };
+        } else if (offset == TOTALS_OFFSET) {
+            row.read = [this](DWORD stored) { return totalsReadZero_ ? 0u : stored; };
         }
         board.Mmio().AddRegister(row);
     }
@@ -38,6 +41,7 @@ void EmbeddedTvEncoder::SetSense(bool composite, bool luma, bool chroma) {
 
 DWORD EmbeddedTvEncoder::Register(DWORD offset) const {
     const DWORD stored = board_.MmioLatch(offset);
+    if (offset == TOTALS_OFFSET && totalsReadZero_) return 0;
     return offset == SENSE_OFFSET ? (stored & ~SENSE_BITS) | sense_ : stored;
 }
 

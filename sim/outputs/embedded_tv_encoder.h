@@ -1,6 +1,7 @@
 // The embedded TV encoder of RK20 and RK30: 60 dwords at MMIO 0xC000-0xC0EC,
 // plain storage except the load-sense bits 28-30 of 0xC0E8 (fields 81-83),
-// which read what the test sets and ignore writes. Its logical fields are
+// which read what the test sets and ignore writes; a fault switch makes the
+// timing totals read 0. Its logical fields are
 // decoded through the field rows (driver/core/regs/tv_regs.h).
 //
 // The encoder drives a TV while its clock (field 0), output (field 5) and
@@ -23,6 +24,9 @@ public:
     void SetSense(bool composite, bool luma, bool chroma);
     void SetTvPresent(bool present) { SetSense(present, present, present); }
 
+    // Fault switch: the timing totals (0xC028, fields 28 and 29) read back 0.
+    void SetTotalsReadZero(bool zero) { totalsReadZero_ = zero; }
+
     DWORD Register(DWORD offset) const;  // offset from MmioBase
     // A logical field as the block holds it; 0 past field 86.
     DWORD Field(DWORD field) const;
@@ -31,6 +35,7 @@ public:
 private:
     Board& board_;
     DWORD sense_ = 0;
+    bool totalsReadZero_ = false;
 };
 
 void InstallEmbeddedTv(Board& board);
