@@ -116,13 +116,16 @@ constexpr WORD PATCH_DOT_CRAWL[] = {0x0820, 0x0021, 0x5022, TV_LIST_END};
 constexpr WORD PATCH_HD_COMPONENT[] = {0x2A1A, 0x2865, 0x8066, TV_LIST_END};
 constexpr WORD PATCH_HD_RGB[] = {0x2B1A, 0x3065, 0x7866, TV_LIST_END};
 
-#define SD_GROUPS(lists)                                                                                \
-    {TV_GROUP_MAIN, {lists[0].data(), lists[1].data(), lists[2].data()}},                               \
-        {1, {PATCH_COMPONENT_SD, PATCH_COMPONENT_SD, PATCH_COMPONENT_SD}},                              \
-        {2, {PATCH_RGB_SD, PATCH_RGB_SD, PATCH_RGB_SD}},                                                \
-        {3, {PATCH_COMPONENT_P, PATCH_COMPONENT_P, PATCH_COMPONENT_P}},                                 \
-        {4, {PATCH_RGB_P, PATCH_RGB_P, PATCH_RGB_P}},                                                   \
-        {TV_GROUP_DOT_CRAWL, {PATCH_DOT_CRAWL, PATCH_DOT_CRAWL, PATCH_DOT_CRAWL}}
+// A set's six groups: its main lists and the family's patch lists.
+using SdGroups = std::array<TvSdGroup, 6>;
+constexpr SdGroups MakeGroups(const SdLists& lists) {
+    return {{{TV_GROUP_MAIN, {lists[0].data(), lists[1].data(), lists[2].data()}},
+             {1, {PATCH_COMPONENT_SD, PATCH_COMPONENT_SD, PATCH_COMPONENT_SD}},
+             {2, {PATCH_RGB_SD, PATCH_RGB_SD, PATCH_RGB_SD}},
+             {3, {PATCH_COMPONENT_P, PATCH_COMPONENT_P, PATCH_COMPONENT_P}},
+             {4, {PATCH_RGB_P, PATCH_RGB_P, PATCH_RGB_P}},
+             {TV_GROUP_DOT_CRAWL, {PATCH_DOT_CRAWL, PATCH_DOT_CRAWL, PATCH_DOT_CRAWL}}}};
+}
 
 // One family's ten sets: five codes at 480 lines, five at 576.
 struct FamilyLists {
@@ -137,35 +140,52 @@ constexpr FamilyLists MakeFamily(const Image& image) {
              MakeSd(image, PAL_CHANGES, PAL_1024x768), MakeSd(image, PAL_CHANGES, PAL_848x480),
              MakeSd(image, PAL_CHANGES, PAL_720x576)}};
 }
-
-constexpr FamilyLists KIND2 = MakeFamily(IMAGE_KIND2);
-constexpr FamilyLists KIND3_4 = MakeFamily(IMAGE_KIND3_4);
-constexpr FamilyLists TE10 = MakeFamily(IMAGE_TE10);
-
-// Index of a code's sets in FamilyLists: 7, 11, 21, 12, then 8 (480 lines)
-// or 9 (576 lines).
-#define FAMILY_SETS(name, lists)                                                                          \
-    constexpr TvSdGroup name##_GROUPS[10][6] = {                                                          \
-        {SD_GROUPS(lists.ntsc[0])}, {SD_GROUPS(lists.ntsc[1])}, {SD_GROUPS(lists.ntsc[2])},               \
-        {SD_GROUPS(lists.ntsc[3])}, {SD_GROUPS(lists.ntsc[4])}, {SD_GROUPS(lists.pal[0])},                \
-        {SD_GROUPS(lists.pal[1])},  {SD_GROUPS(lists.pal[2])},  {SD_GROUPS(lists.pal[3])},                \
-        {SD_GROUPS(lists.pal[4])},                                                                        \
-    };                                                                                                    \
-    constexpr TvSdSet name##_SETS[10] = {                                                                 \
-        {name##_GROUPS[0], 6}, {name##_GROUPS[1], 6}, {name##_GROUPS[2], 6}, {name##_GROUPS[3], 6},       \
-        {name##_GROUPS[4], 6}, {name##_GROUPS[5], 6}, {name##_GROUPS[6], 6}, {name##_GROUPS[7], 6},       \
-        {name##_GROUPS[8], 6}, {name##_GROUPS[9], 6},                                                     \
-    };
-
-FAMILY_SETS(KIND2, KIND2)
-FAMILY_SETS(KIND3_4, KIND3_4)
-FAMILY_SETS(TE10, TE10)
-
-#define MODE_ROWS(sets)                                                                                      \
-    {                                                                                                        \
-        {7, &sets[0], &sets[5]}, {11, &sets[1], &sets[6]}, {21, &sets[2], &sets[7]},                         \
-            {12, &sets[3], &sets[8]}, {8, &sets[4], nullptr}, {9, nullptr, &sets[9]},                        \
+struct FamilyGroups {
+    SdGroups ntsc[5];
+    SdGroups pal[5];
+};
+constexpr FamilyGroups MakeFamilyGroups(const FamilyLists& f) {
+    FamilyGroups g{};
+    for (DWORD i = 0; i < 5; ++i) {
+        g.ntsc[i] = MakeGroups(f.ntsc[i]);
+        g.pal[i] = MakeGroups(f.pal[i]);
     }
+    return g;
+}
+struct FamilySets {
+    TvSdSet ntsc[5];
+    TvSdSet pal[5];
+};
+constexpr FamilySets MakeFamilySets(const FamilyGroups& g) {
+    FamilySets s{};
+    for (DWORD i = 0; i < 5; ++i) {
+        s.ntsc[i] = {g.ntsc[i].data(), 6};
+        s.pal[i] = {g.pal[i].data(), 6};
+    }
+    return s;
+}
+
+constexpr FamilyLists KIND2_LISTS = MakeFamily(IMAGE_KIND2);
+constexpr FamilyLists KIND3_4_LISTS = MakeFamily(IMAGE_KIND3_4);
+constexpr FamilyLists TE10_LISTS = MakeFamily(IMAGE_TE10);
+constexpr FamilyGroups KIND2_GROUPS = MakeFamilyGroups(KIND2_LISTS);
+constexpr FamilyGroups KIND3_4_GROUPS = MakeFamilyGroups(KIND3_4_LISTS);
+constexpr FamilyGroups TE10_GROUPS = MakeFamilyGroups(TE10_LISTS);
+constexpr FamilySets KIND2_SETS = MakeFamilySets(KIND2_GROUPS);
+constexpr FamilySets KIND3_4_SETS = MakeFamilySets(KIND3_4_GROUPS);
+constexpr FamilySets TE10_SETS = MakeFamilySets(TE10_GROUPS);
+
+// The six rows of a family: 7, 11, 21 and 12 with both sets, 8 with the
+// 480-line set only, 9 with the 576-line set only.
+using ModeRows = std::array<TvModeRow, TV_MODE_ROWS>;
+constexpr ModeRows MakeModeRows(const FamilySets& sets) {
+    return {{{7, &sets.ntsc[0], &sets.pal[0]},
+             {11, &sets.ntsc[1], &sets.pal[1]},
+             {21, &sets.ntsc[2], &sets.pal[2]},
+             {12, &sets.ntsc[3], &sets.pal[3]},
+             {8, &sets.ntsc[4], nullptr},
+             {9, nullptr, &sets.pal[4]}}};
+}
 
 // The TE10's HD sets: four levels (0, 2, 3, 4) a step of 10 apart.
 struct HdRow {
@@ -191,11 +211,13 @@ constexpr HdLists HD1080[6] = {
     MakeHd(HD1080_CHANGES, {1024, 768, {1344, 1125}}), MakeHd(HD1080_CHANGES, {720, 480, {900, 1125}}),
     MakeHd(HD1080_CHANGES, {720, 576, {900, 1125}}),   MakeHd(HD1080_CHANGES, {1920, 1080, {2200, 1125}}),
 };
-#define HD_SET(lists) {0, {lists[0].data(), lists[1].data(), lists[2].data(), lists[3].data()}}
-constexpr TvHdSet HD720_SETS[6] = {HD_SET(HD720[0]), HD_SET(HD720[1]), HD_SET(HD720[2]),
-                                   HD_SET(HD720[3]), HD_SET(HD720[4]), HD_SET(HD720[5])};
-constexpr TvHdSet HD1080_SETS[6] = {HD_SET(HD1080[0]), HD_SET(HD1080[1]), HD_SET(HD1080[2]),
-                                    HD_SET(HD1080[3]), HD_SET(HD1080[4]), HD_SET(HD1080[5])};
+constexpr TvHdSet MakeHdSet(const HdLists& lists) {
+    return {0, {lists[0].data(), lists[1].data(), lists[2].data(), lists[3].data()}};
+}
+constexpr TvHdSet HD720_SETS[6] = {MakeHdSet(HD720[0]), MakeHdSet(HD720[1]), MakeHdSet(HD720[2]),
+                                   MakeHdSet(HD720[3]), MakeHdSet(HD720[4]), MakeHdSet(HD720[5])};
+constexpr TvHdSet HD1080_SETS[6] = {MakeHdSet(HD1080[0]), MakeHdSet(HD1080[1]), MakeHdSet(HD1080[2]),
+                                    MakeHdSet(HD1080[3]), MakeHdSet(HD1080[4]), MakeHdSet(HD1080[5])};
 
 // TE10 drive records per chip: SD standards, then HD.
 constexpr BYTE DRIVE_RK50_SD[TE10_DRIVE_BYTES] = {0x03, 1, 0, 1, 1, 0x05, 0x04, 0x02, 0x02};
@@ -207,25 +229,29 @@ constexpr BYTE DRIVE_RK60_HD[TE10_DRIVE_BYTES] = {0x06, 1, 0, 1, 1, 0x0C, 0x07, 
 constexpr BYTE DRIVE_RK70_SD[TE10_DRIVE_BYTES] = {0x03, 1, 1, 0, 0, 0x09, 0x06, 0x03, 0x06};
 constexpr BYTE DRIVE_RK70_HD[TE10_DRIVE_BYTES] = {0x08, 1, 1, 1, 0, 0x0D, 0x08, 0x06, 0x07};
 
-#define DRIVE_BLOCK(sd, hd)                                                                                   \
-    {{{sd, sd, sd}, {sd, sd, sd}, {sd, sd, sd}, {sd, sd, sd}, {hd, hd, hd}, {hd, hd, hd}}}
-#define HD_ONLY_BLOCK(hd) {{{}, {}, {}, {}, {hd, hd, hd}, {hd, hd, hd}}}
-constexpr Te10DriveBlock BLOCK_RK50 = DRIVE_BLOCK(DRIVE_RK50_SD, DRIVE_RK50_HD);
-constexpr Te10DriveBlock BLOCK_RK50_HD = HD_ONLY_BLOCK(DRIVE_RK50_HD);
-constexpr Te10DriveBlock BLOCK_RK20 = DRIVE_BLOCK(DRIVE_RK20_SD, DRIVE_RK20_HD);
-constexpr Te10DriveBlock BLOCK_RK20_HD = HD_ONLY_BLOCK(DRIVE_RK20_HD);
-constexpr Te10DriveBlock BLOCK_RK60 = DRIVE_BLOCK(DRIVE_RK60_SD, DRIVE_RK60_HD);
-constexpr Te10DriveBlock BLOCK_RK60_HD = HD_ONLY_BLOCK(DRIVE_RK60_HD);
-constexpr Te10DriveBlock BLOCK_RK70 = DRIVE_BLOCK(DRIVE_RK70_SD, DRIVE_RK70_HD);
-constexpr Te10DriveBlock BLOCK_RK70_HD = HD_ONLY_BLOCK(DRIVE_RK70_HD);
+// A chip's SD record for the four SD standards and its HD record for 720p
+// and 1080 lines, at each scale level; the HD codes have only the HD record.
+constexpr Te10DriveBlock DriveBlock(const BYTE* sd, const BYTE* hd) {
+    return {{{sd, sd, sd}, {sd, sd, sd}, {sd, sd, sd}, {sd, sd, sd}, {hd, hd, hd}, {hd, hd, hd}}};
+}
+constexpr Te10DriveBlock BLOCK_RK50 = DriveBlock(DRIVE_RK50_SD, DRIVE_RK50_HD);
+constexpr Te10DriveBlock BLOCK_RK50_HD = DriveBlock(nullptr, DRIVE_RK50_HD);
+constexpr Te10DriveBlock BLOCK_RK20 = DriveBlock(DRIVE_RK20_SD, DRIVE_RK20_HD);
+constexpr Te10DriveBlock BLOCK_RK20_HD = DriveBlock(nullptr, DRIVE_RK20_HD);
+constexpr Te10DriveBlock BLOCK_RK60 = DriveBlock(DRIVE_RK60_SD, DRIVE_RK60_HD);
+constexpr Te10DriveBlock BLOCK_RK60_HD = DriveBlock(nullptr, DRIVE_RK60_HD);
+constexpr Te10DriveBlock BLOCK_RK70 = DriveBlock(DRIVE_RK70_SD, DRIVE_RK70_HD);
+constexpr Te10DriveBlock BLOCK_RK70_HD = DriveBlock(nullptr, DRIVE_RK70_HD);
 
-#define DRIVE_ENTRIES(sd, hd)                                                                             \
-    {{7, &sd}, {8, &sd}, {9, &sd}, {11, &sd}, {21, &sd}, {27, &hd}, {44, &hd}, {NO_RESOLUTION_CODE, nullptr}}
-constexpr Te10DriveEntry ENTRIES_RK50[] = DRIVE_ENTRIES(BLOCK_RK50, BLOCK_RK50_HD);
-constexpr Te10DriveEntry ENTRIES_RK20[] = DRIVE_ENTRIES(BLOCK_RK20, BLOCK_RK20_HD);
-constexpr Te10DriveEntry ENTRIES_RK60[] = DRIVE_ENTRIES(BLOCK_RK60, BLOCK_RK60_HD);
+using DriveEntries = std::array<Te10DriveEntry, 8>;
+constexpr DriveEntries MakeEntries(const Te10DriveBlock& sd, const Te10DriveBlock& hd) {
+    return {{{7, &sd}, {8, &sd}, {9, &sd}, {11, &sd}, {21, &sd}, {27, &hd}, {44, &hd}, {NO_RESOLUTION_CODE, nullptr}}};
+}
+constexpr DriveEntries ENTRIES_RK50 = MakeEntries(BLOCK_RK50, BLOCK_RK50_HD);
+constexpr DriveEntries ENTRIES_RK20 = MakeEntries(BLOCK_RK20, BLOCK_RK20_HD);
+constexpr DriveEntries ENTRIES_RK60 = MakeEntries(BLOCK_RK60, BLOCK_RK60_HD);
 // RK70 and RK80 share their board layout and so their records.
-constexpr Te10DriveEntry ENTRIES_RK70[] = DRIVE_ENTRIES(BLOCK_RK70, BLOCK_RK70_HD);
+constexpr DriveEntries ENTRIES_RK70 = MakeEntries(BLOCK_RK70, BLOCK_RK70_HD);
 
 // The embedded encoder's mode sets: timing, then {field, value} pairs of
 // the timing totals (29 H, 28 V), position (51, 54), colour (55, 57),
@@ -277,19 +303,27 @@ constexpr EmbTables MakeEmbData() {
 }
 constexpr EmbTables EMB_DATA = MakeEmbData();
 
-#define EMB_SET(r, c) MakeEmbSet(EMB_ROWS[r][c], EMB_DATA.data[r][c])
-#define EMB_SETS_OF_ROW(r) {EMB_SET(r, 0), EMB_SET(r, 1), EMB_SET(r, 2), EMB_SET(r, 3), EMB_SET(r, 4), EMB_SET(r, 5)}
-constexpr EmbModeSet EMB_SETS[7][EMB_STANDARD_COLUMNS] = {
-    EMB_SETS_OF_ROW(0), EMB_SETS_OF_ROW(1), EMB_SETS_OF_ROW(2), EMB_SETS_OF_ROW(3),
-    EMB_SETS_OF_ROW(4), EMB_SETS_OF_ROW(5), EMB_SETS_OF_ROW(6),
-};
-// A row's set for a column, or none where the row has no timing for it.
-constexpr const EmbModeSet* EmbSetAt(DWORD r, DWORD c) {
-    return EMB_ROWS[r][c].width ? &EMB_SETS[r][c] : nullptr;
+using EmbSets = std::array<std::array<EmbModeSet, EMB_STANDARD_COLUMNS>, 7>;
+constexpr EmbSets MakeEmbSets() {
+    EmbSets sets{};
+    for (DWORD r = 0; r < 7; ++r)
+        for (DWORD c = 0; c < EMB_STANDARD_COLUMNS; ++c) sets[r][c] = MakeEmbSet(EMB_ROWS[r][c], EMB_DATA.data[r][c]);
+    return sets;
 }
-#define EMB_MODE_ROW(r)                                                                                    \
-    {EMB_CODES[r],                                                                                         \
-     {EmbSetAt(r, 0), EmbSetAt(r, 1), EmbSetAt(r, 2), EmbSetAt(r, 3), EmbSetAt(r, 4), EmbSetAt(r, 5)}}
+constexpr EmbSets EMB_SETS = MakeEmbSets();
+
+// A row's sets, none where the row has no timing for a column.
+using EmbRows = std::array<EmbModeRow, EMB_MODE_ROWS>;
+constexpr EmbRows MakeEmbRows() {
+    EmbRows rows{};
+    for (DWORD r = 0; r < 7; ++r) {
+        rows[r].code = EMB_CODES[r];
+        for (DWORD c = 0; c < EMB_STANDARD_COLUMNS; ++c)
+            rows[r].sets[c] = EMB_ROWS[r][c].width ? &EMB_SETS[r][c] : nullptr;
+    }
+    return rows;
+}
+constexpr EmbRows EMB_MODE_ROWS_DATA = MakeEmbRows();
 
 // The common lists: the filter, sync and colour-space fields each standard
 // sets, in this order; a standard's list takes as many as it has values.
@@ -329,11 +363,18 @@ constexpr CommonPairs MakeCommon() {
 }
 constexpr CommonPairs COMMON = MakeCommon();
 
+constexpr ModeRows KIND2_ROWS = MakeModeRows(KIND2_SETS);
+constexpr ModeRows KIND3_4_ROWS = MakeModeRows(KIND3_4_SETS);
+constexpr ModeRows TE10_ROWS = MakeModeRows(TE10_SETS);
+
 }  // namespace
 
-const TvModeRow TvModesKind2[TV_MODE_ROWS] = MODE_ROWS(KIND2_SETS);
-const TvModeRow TvModesKind3And4[TV_MODE_ROWS] = MODE_ROWS(KIND3_4_SETS);
-const TvModeRow TvModesTe10[TV_MODE_ROWS] = MODE_ROWS(TE10_SETS);
+const TvModeRow TvModesKind2[TV_MODE_ROWS] = {KIND2_ROWS[0], KIND2_ROWS[1], KIND2_ROWS[2],
+                                              KIND2_ROWS[3], KIND2_ROWS[4], KIND2_ROWS[5]};
+const TvModeRow TvModesKind3And4[TV_MODE_ROWS] = {KIND3_4_ROWS[0], KIND3_4_ROWS[1], KIND3_4_ROWS[2],
+                                                  KIND3_4_ROWS[3], KIND3_4_ROWS[4], KIND3_4_ROWS[5]};
+const TvModeRow TvModesTe10[TV_MODE_ROWS] = {TE10_ROWS[0], TE10_ROWS[1], TE10_ROWS[2],
+                                             TE10_ROWS[3], TE10_ROWS[4], TE10_ROWS[5]};
 
 const TvHdModeRow TvHdModesTe10[TV_HD_MODE_ROWS] = {
     {7, &HD720_SETS[0], &HD1080_SETS[0]}, {11, &HD720_SETS[1], &HD1080_SETS[1]},
@@ -345,13 +386,13 @@ const WORD* const TvHdPatchComponent = PATCH_HD_COMPONENT;
 const WORD* const TvHdPatchRgb = PATCH_HD_RGB;
 
 const Te10DriveRow Te10DriveTable[TE10_DRIVE_ROWS] = {
-    {CHIP_RK50, ENTRIES_RK50}, {CHIP_RK20, ENTRIES_RK20}, {CHIP_RK60, ENTRIES_RK60},
-    {CHIP_RK70, ENTRIES_RK70}, {CHIP_RK80, ENTRIES_RK70},
+    {CHIP_RK50, ENTRIES_RK50.data()}, {CHIP_RK20, ENTRIES_RK20.data()}, {CHIP_RK60, ENTRIES_RK60.data()},
+    {CHIP_RK70, ENTRIES_RK70.data()}, {CHIP_RK80, ENTRIES_RK70.data()},
 };
 
 const EmbModeRow EmbModeTable[EMB_MODE_ROWS] = {
-    EMB_MODE_ROW(0), EMB_MODE_ROW(1), EMB_MODE_ROW(2), EMB_MODE_ROW(3),
-    EMB_MODE_ROW(4), EMB_MODE_ROW(5), EMB_MODE_ROW(6),
+    EMB_MODE_ROWS_DATA[0], EMB_MODE_ROWS_DATA[1], EMB_MODE_ROWS_DATA[2], EMB_MODE_ROWS_DATA[3],
+    EMB_MODE_ROWS_DATA[4], EMB_MODE_ROWS_DATA[5], EMB_MODE_ROWS_DATA[6],
 };
 
 const EmbCommonList EmbCommonLists[EMB_COMMON_LISTS] = {
