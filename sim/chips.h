@@ -25,6 +25,11 @@ struct ChipRow {
     std::array<DWORD, 8> strapSizeMb;
     // Two integrated DisplayPort transmitters with their AUX channels.
     bool displayPorts = false;
+    // The embedded TV encoder's register block at +0xC000 (RK20, RK30).
+    bool embeddedTv = false;
+    // CR6C names the TV of each pipe by nibble (high IGA1, low IGA2), in
+    // place of an on bit and an IGA2 bit.
+    bool tvNibbleRouting = false;
     // The hardware I2C controller beside the bit-banged ports.
     bool i2cController = false;
     display::DisplayFeatures display{};

@@ -7,6 +7,10 @@
 #include "platform/types.h"
 
 enum : BYTE {
+    TV_KIND_1 = 1,
+    TV_KIND_2 = 2,
+    TV_KIND_3 = 3,
+    TV_KIND_4 = 4,
     TV_KIND_TE10 = 5,
     TV_KIND_EMBEDDED = 6,  // the chip's embedded encoder (ChipCaps 0x1)
 };
@@ -22,29 +26,87 @@ enum : DWORD {
     TV_STANDARD_1080P = 0x10000,
 };
 
-// The fields the output manager and the display engine read; the TV's own
-// settings and adjustment fields come with its output.
+// Signal types: composite, S-video, component, RGB.
+enum : DWORD {
+    TV_SIGNAL_COMPOSITE = 1,
+    TV_SIGNAL_SVIDEO = 2,
+    TV_SIGNAL_COMPONENT = 4,
+    TV_SIGNAL_RGB = 8,
+};
+
+// The no-setup mark of a registry standard of 4 (480 lines without pedestal).
+constexpr DWORD TV_NO_SETUP = 5;
+
 struct TvDeviceInfo {
     BYTE kind;
     BYTE i2cPort;
     BYTE i2cAddress;
     DWORD dotCrawl;
-    DWORD allDacsOn;
+    DWORD allDacsOn;  // TurnOnAllDAC: connected without sensing, DACs powered at enable
     DWORD standard;
     DWORD noSetupMark;
     DWORD signalType;
     DWORD PortPowerMask;
     DWORD PortSourceMask;
+    // The adjustments; each baseline is what the encoder held after the last
+    // mode set, and the steps are the encoder's position units.
+    DWORD contrast, contrastBaseline;
+    DWORD saturation, saturationBaseline;
+    DWORD hue, hueBaseline;
+    DWORD colourBaselineA, colourBaselineB;  // embedded encoder
+    DWORD brightness, brightnessBaseline;
+    DWORD posX, posY;
+    DWORD hdPosX, hdPosY;
+    DWORD hdPosWord0, hdPosWord1;  // read by the HD position adjuster
+    DWORD posXBaseline, posYBaseline;
+    DWORD horzScaleLevel, vertScaleLevel;
+    DWORD hdHorzScaleLevel, hdVertScaleLevel;
+    DWORD sdContractionInterval, hdContractionInterval;
+    DWORD totalHBaseline, totalVBaseline;  // embedded encoder
+    DWORD ffState, ffValue;
+    DWORD affState, affValue;
+    DWORD posStepH, posStepV;
 };
 
 extern TvDeviceInfo TvDevices[MAX_OUTPUT_INSTANCES];
 extern DWORD TvDeviceCount;
 
+// One row of the probe: an encoder kind on a port.
+struct TvProbeRow {
+    BYTE port;
+    BYTE kind;
+};
+constexpr DWORD TV_PROBE_ROWS = 25;
+extern const TvProbeRow TvProbeTable[TV_PROBE_ROWS];
+
 void InitTv();
+void ReadTVRegistry();
 void SetTvInfo();
 void SetTvMode(DWORD mask);
 void EnableTv(DWORD mask);
 void DisableTv(DWORD mask);
+
+// The first TV index whose bit the mask holds, or -1.
+int TvIndexOfMask(DWORD mask);
+
+// The embedded encoder's logical fields 0-86: write 1 stores the value (low
+// bits first into a split field) and returns 0; write 0 returns the field.
+// Fields above 86 do nothing and read 0.
+DWORD EmbTVField(DWORD field, DWORD value, DWORD write);
+
+// The main list of the TV's current register set (by standard and scale
+// level), null when it has none; and the value a main list gives a register
+// (0 when the list does not name it).
+const WORD* TvRegisterList(DWORD mask);
+DWORD TvListValue(const WORD* list, BYTE reg);
+
+// The standards the current mode has register sets for, per encoder family,
+// as a bit set of standard codes; with shrink for the output (mask) or the
+// chip's scaler (ChipCaps 0x100) the sizes the encoder takes in.
+enum class TvFamily { Kind2, Kind3And4, Te10, Embedded };
+DWORD TvStandardsForMode(TvFamily family, DWORD mask);
+// The family of a record kind; kind 1 has none (no register sets).
+bool TvFamilyOf(BYTE kind, TvFamily* family);
 
 // The TE10 word of a skew record.
 struct SkewSettings;

@@ -12,6 +12,7 @@
 #include "sim/outputs/dvi_monitor.h"
 #include "sim/outputs/lcd_panel.h"
 #include "sim/outputs/output_routing.h"
+#include "sim/outputs/tv_set.h"
 
 namespace sim::scanout {
 
@@ -169,6 +170,8 @@ std::vector<OutputPicture> Scanout::LitOutputs() const {
         if (const auto received = panel->Received()) lit.push_back({"LCD", received->picture});
     for (const outputs::DviMonitor* monitor : board_.FindAll<outputs::DviMonitor>())
         if (const auto received = monitor->Received()) lit.push_back({"DVI", Pipe(received->pipe)});
+    for (const outputs::TvSet* tv : board_.FindAll<outputs::TvSet>())
+        if (const auto received = tv->Received()) lit.push_back({"TV", Pipe(received->pipe)});
     return lit;
 }
 

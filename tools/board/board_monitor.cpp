@@ -11,6 +11,7 @@
 #include "sim/outputs/crt_monitor.h"
 #include "sim/outputs/dvi_monitor.h"
 #include "sim/outputs/lcd_panel.h"
+#include "sim/outputs/tv_set.h"
 #include "tools/board/default_edid.h"
 
 namespace {
@@ -99,6 +100,7 @@ DWORD OutputsWithMonitors(const BoardOptions& options) {
     DWORD mask = 0;
     if (options.crt.kind != MonitorChoice::None) mask |= 0x1;
     if (options.lcdRow) mask |= 0x2;
+    if (options.tvStandard) mask |= 0x4;
     if (options.dvi.kind != MonitorChoice::None) mask |= 0x8;
     return mask;
 }
@@ -110,4 +112,21 @@ void AttachLcdPanel(sim::Board& board, const BoardOptions& options) {
         if (board.Chip().name == std::string(chip)) wiring.path = sim::outputs::PanelPath::IntegratedPort;
     const PanelTableRow& row = PanelTable[*options.lcdRow];
     board.Attach<sim::outputs::LcdPanel>(board, row.width, row.height, wiring);
+}
+
+bool HasEmbeddedTv(const sim::ChipRow& chip) {
+    return chip.embeddedTv;
+}
+
+void AttachTv(sim::Board& board, const BoardOptions& options) {
+    if (!options.tvStandard) return;
+    if (auto* embedded = board.Find<sim::outputs::EmbeddedTvEncoder>()) {
+        embedded->SetTvPresent(true);
+        board.Attach<sim::outputs::TvSet>(board, *embedded, *options.tvStandard);
+        return;
+    }
+    auto& encoder = board.Find<sim::i2c::I2CBuses>()->Port(TV_ENCODER_PORT)->Attach<sim::i2c::TvEncoder>(
+        sim::i2c::TvEncoder::kIdKind2);
+    encoder.SetTvPresent(true);
+    board.Attach<sim::outputs::TvSet>(board, encoder, *options.tvStandard);
 }

@@ -1,5 +1,6 @@
 // The monitors the board program plugs in: the analog monitor on the chipset
-// DAC and the flat panel on the board's panel path.
+// DAC, the flat panel on the board's panel path, the digital monitor and the
+// TV.
 #pragma once
 
 #include <string>
@@ -34,10 +35,18 @@ DviWiring DviWiringOf(const sim::ChipRow& chip);
 bool AttachDviMonitor(sim::Board& board, const MonitorChoice& choice, std::string* error);
 
 // The DeviceMask of the outputs the options give a monitor (CRT 0x1, LCD 0x2,
-// DVI 0x8).
+// TV 0x4, DVI 0x8).
 DWORD OutputsWithMonitors(const BoardOptions& options);
 
 // Attaches a panel of the chosen panel-table row, when one was chosen, where
 // the board wires its panel: the integrated panel ports on the chips that
 // have them, else the chipset's LVDS.
 void AttachLcdPanel(sim::Board& board, const BoardOptions& options);
+
+// Where the board wires a TV: behind the chip's embedded encoder on the chips
+// that have one (RK20 with its strap set, RK30), else behind a kind-2 TV
+// encoder on I2C port 0x2C.
+constexpr BYTE TV_ENCODER_PORT = 0x2C;
+bool HasEmbeddedTv(const sim::ChipRow& chip);
+// Attaches the TV of the chosen standard, when one was chosen.
+void AttachTv(sim::Board& board, const BoardOptions& options);

@@ -29,6 +29,12 @@ const char BoardUsage[] =
     "                                the integrated TMDS encoder (RK20, RK30)\n"
     "                                or a TMDS transmitter on I2C port 0x31;\n"
     "                                dvi=none (the default) none\n"
+    "                  tv=STANDARD   a TV of that standard (1 480-line, 2\n"
+    "                                576-line, or the driver's other codes 4,\n"
+    "                                8, 16, 32, 64, 4096, 8192, 16384, 32768,\n"
+    "                                65536), composite, behind the chip's\n"
+    "                                embedded encoder (RK20, RK30) or a TV\n"
+    "                                encoder on I2C port 0x2C; none by default\n"
     "                  The outputs given a monitor become \"DisplayDevice\"\n"
     "                  unless a --reg fragment sets it.\n"
     "  --mode WxHxBPP  start mode, e.g. 1024x768x16 (60 Hz), in place of the\n"
@@ -40,7 +46,8 @@ const char BoardUsage[] =
     "                  16 bpp (the built-in monitor's 1024x768)\n"
     "  --reg none      no registry fragment at all: the driver's plain start\n"
     "                  mode, 640x480 at 16 bpp\n"
-    "  --out DIR       folder for the pictures, e.g. DIR/crt1.png, DIR/lcd1.png\n"
+    "  --out DIR       folder for the pictures, e.g. DIR/crt1.png, DIR/lcd1.png,\n"
+    "                  DIR/tv1.png\n"
     "                  (default shots)\n"
     "  --window-demo   once the scene is drawn, opens a small dialog over it,\n"
     "                  clicks its checkbox, moves its trackbar, writes the\n"
@@ -109,6 +116,18 @@ bool ParseDviMonitor(const std::string& value, BoardOptions* options) {
     return true;
 }
 
+// The standard codes the driver's TV settings take.
+bool ParseTvStandard(const std::string& value, BoardOptions* options) {
+    DWORD standard = 0;
+    if (!ParseNumber(value, &standard)) return false;
+    for (DWORD known : {1u, 2u, 4u, 8u, 16u, 32u, 64u, 0x1000u, 0x2000u, 0x4000u, 0x8000u, 0x10000u}) {
+        if (standard != known) continue;
+        options->tvStandard = standard;
+        return true;
+    }
+    return false;
+}
+
 // All forms a --monitor value may take, for the error message.
 std::string MonitorForms() {
     std::string forms;
@@ -149,6 +168,7 @@ const MonitorKind MonitorKinds[] = {
     {"crt", "crt=FILE.bin|none", ParseCrtMonitor},
     {"lcd", "lcd=ROW (a panel-table row, 0 to 21)", ParseLcdPanel},
     {"dvi", "dvi=FILE.bin|none", ParseDviMonitor},
+    {"tv", "tv=STANDARD (1, 2, 4, 8, 16, 32, 64, 4096, 8192, 16384, 32768 or 65536)", ParseTvStandard},
 };
 const size_t MonitorKindCount = std::size(MonitorKinds);
 

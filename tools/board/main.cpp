@@ -29,6 +29,16 @@ void SetPanelRegistry(const BoardOptions& options) {
     platform::SetRegistryDword(DriverKey, u"LCD1PanelSizeIndex", *options.lcdRow);
 }
 
+// A board with a TV names its standard and a composite signal, for an
+// external and for the embedded encoder, unless a fragment did.
+void SetTvRegistry(const BoardOptions& options) {
+    if (!options.tvStandard) return;
+    for (const char16_t* name : {u"TVStandard", u"EmbTVStandard"})
+        if (!platform::GetRegistryDword(DriverKey, name)) platform::SetRegistryDword(DriverKey, name, *options.tvStandard);
+    for (const char16_t* name : {u"TVSignalType", u"EmbTVSignalType"})
+        if (!platform::GetRegistryDword(DriverKey, name)) platform::SetRegistryDword(DriverKey, name, 1);
+}
+
 // What the board maker's registry holds before the driver starts: the
 // fragments given, the driver's own key (where the driver keeps what it
 // learns, such as the monitors' names) and the start mode asked for.
@@ -49,6 +59,7 @@ bool PrepareRegistry(const BoardOptions& options) {
         ERROR_SUCCESS)
         RegCloseKey(key);
     SetPanelRegistry(options);
+    SetTvRegistry(options);
     // The outputs with a monitor (the panel, beside the CRT when its monitor is
     // there) are the ones the board maker switches on, unless a fragment chose.
     if (!platform::GetRegistryDword(DriverKey, u"DisplayDevice"))
@@ -120,6 +131,8 @@ int main(int argc, char** argv) {
     sim::BoardConfig config;
     config.chipId = chip->deviceId;
     config.videoMemory = options->videoMemoryMb << 20;
+    // An RK20 with a TV wires its embedded encoder, as its strap says.
+    if (options->tvStandard && HasEmbeddedTv(*chip)) config.options["embeddedTvStrap"] = 1;
     std::optional<sim::Board> board;
     try {
         board.emplace(config);
@@ -134,6 +147,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     AttachLcdPanel(*board, *options);
+    AttachTv(*board, *options);
     PrintBoard(stdout, *board);
 
     // The driver's start-up traces, so that its report line shows.

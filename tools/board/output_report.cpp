@@ -12,6 +12,7 @@
 #include "sim/outputs/dvi_monitor.h"
 #include "sim/outputs/lcd_panel.h"
 #include "sim/outputs/output_routing.h"
+#include "sim/outputs/tv_set.h"
 #include "sim/scanout/scanout.h"
 #include "tools/board/driver_key.h"
 
@@ -157,6 +158,27 @@ bool ReportLcd(std::FILE* out, sim::Board& board, const OutputContext& context, 
     return WritePicture(out, received->picture, context.outDir, "lcd1");
 }
 
+// The board's TV, TV 1: whether it is lit and from which pipe, and the timing
+// the pipe sends its encoder (the TV's own timing and clock are the
+// encoder's).
+bool ReportTv(std::FILE* out, sim::Board& board, const OutputContext& context, std::vector<ScannedRange>* shown) {
+    const sim::outputs::TvSet* tv = board.Find<sim::outputs::TvSet>();
+    if (!tv) return true;
+    std::string line = "tv1: TV 1, ";
+    if (!context.modeSet) {
+        std::fprintf(out, "%sthe mode set failed, no picture\n", line.c_str());
+        return false;
+    }
+    const std::optional<sim::outputs::ReceivedPicture> received = tv->Received();
+    if (!received) line += "not lit, dark";
+    else line += Format("lit on %s, receives ", PipeName(received->pipe)) + Modeline(received->timing, received->pixelClockHz);
+    std::fprintf(out, "%s\n", line.c_str());
+    if (!received) return true;
+    const sim::scanout::PipePicture picture = board.Find<sim::scanout::Scanout>()->Pipe(received->pipe);
+    shown->push_back(RangeOf(picture));
+    return WritePicture(out, picture, context.outDir, "tv1");
+}
+
 // A desktop is shown where a pipe feeding a monitor scans the memory of its
 // top-left pixel.
 void ReportUnshownDesktops(std::FILE* out, sim::Board& board, const OutputContext& context,
@@ -182,6 +204,7 @@ bool ReportOutputs(std::FILE* out, sim::Board& board, const OutputContext& conte
     const bool crt = ReportCrt(out, board, context, &shown);
     const bool lcd = ReportLcd(out, board, context, &shown);
     const bool dvi = ReportDvi(out, board, context, &shown);
+    const bool tv = ReportTv(out, board, context, &shown);
     if (context.modeSet) ReportUnshownDesktops(out, board, context, shown);
-    return crt && lcd && dvi;
+    return crt && lcd && dvi && tv;
 }

@@ -11,7 +11,7 @@
 // in the registry, whether it is lit and from which pipe, and what its monitor
 // receives, decoded from the chip's registers, as the Xorg modeline
 // `edid-decode -X` would print for it. The picture a monitor receives goes to
-// <outDir>/<output>.png, e.g. crt1.png or dvi1.png.
+// <outDir>/<output>.png, e.g. crt1.png, dvi1.png or tv1.png.
 // When the mode set failed the outputs show whatever the chip was left with:
 // each says so and no picture is written. The CRT's monitor the driver did
 // not take for an analog one is named with its EDID file. A desktop that no

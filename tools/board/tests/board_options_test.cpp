@@ -69,6 +69,19 @@ TEST(BoardCommandLine, APanelBesideTheCrt) {
     EXPECT_FALSE(ParseBoardOptions({}, &error)->lcdRow.has_value());
 }
 
+// A TV of a standard code the driver's settings take, beside the CRT.
+TEST(BoardCommandLine, ATvOfAStandardBesideTheCrt) {
+    std::string error;
+    for (DWORD standard : {1u, 2u, 16u, 16384u}) {
+        const auto options = ParseBoardOptions({"--monitor", "tv=" + std::to_string(standard)}, &error);
+        ASSERT_TRUE(options.has_value()) << error;
+        ASSERT_TRUE(options->tvStandard.has_value());
+        EXPECT_EQ(*options->tvStandard, standard);
+        EXPECT_EQ(options->crt.kind, MonitorChoice::BuiltIn);
+    }
+    EXPECT_FALSE(ParseBoardOptions({}, &error)->tvStandard.has_value());
+}
+
 // The board's default registry stands unless the user chooses the registry
 // or the mode; "none" is no file.
 TEST(BoardCommandLine, TheDefaultRegistryGivesWayToAChoice) {
@@ -108,7 +121,11 @@ const RefusedCase RefusedCases[] = {
     {"ModeFourFields", {"--mode", "1024x768x16x60"}, "--mode takes"},
     {"ModeHugeNumber", {"--mode", "99999999999x768x16"}, "--mode takes"},
     {"MonitorWithoutFile", {"--monitor", "crt="}, "--monitor takes"},
-    {"MonitorOtherKind", {"--monitor", "tv=a.bin"}, "--monitor takes"},
+    {"MonitorOtherKind", {"--monitor", "vga=a.bin"}, "--monitor takes"},
+    {"TvStandardNotACode", {"--monitor", "tv=3"}, "--monitor takes"},
+    {"TvStandardInHex", {"--monitor", "tv=0x4000"}, "--monitor takes"},
+    {"TvStandardFile", {"--monitor", "tv=a.bin"}, "--monitor takes"},
+    {"TwoTvs", {"--monitor", "tv=1", "--monitor", "tv=2"}, "--monitor tv is given twice"},
     {"PanelRowNotANumber", {"--monitor", "lcd=a.bin"}, "--monitor takes"},
     {"PanelRowPastTheTable", {"--monitor", "lcd=22"}, "--monitor takes"},
     {"PanelRowNegative", {"--monitor", "lcd=-1"}, "--monitor takes"},
