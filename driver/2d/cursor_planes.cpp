@@ -9,6 +9,7 @@
 #include "driver/2d/cursor_colors.h"
 #include "driver/2d/cursor_ops.h"
 #include "driver/2d/cursor_plane.h"
+#include "driver/2d/pointer_shape.h"
 #include "driver/core/debug_zones.h"
 #include "driver/core/device_objects.h"
 #include "driver/core/driver_config.h"
@@ -169,6 +170,8 @@ void AllocCursorSurfaces() {
         record->enabled = 1;
         if (record->surface) continue;
         record->surface = AllocPlaneSurface(plane);
+        // Video memory holds anything: until a shape comes the plane shows nothing.
+        if (record->surface) MakePlaneTransparent(*record, plane);
         if (!record->surface) {
             // The plane stays marked without a surface; every later step skips it.
             if (plane == HW_CURSOR_PLANE) RETAILMSG(1, (u"Couldn't allocate HW Cursor surface\n"));

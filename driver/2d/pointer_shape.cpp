@@ -117,12 +117,17 @@ void PlacePlane(const CursorPlane& plane, INT x, INT y, DWORD offsetRegister, DW
 
 // The empty shape: nothing shows, even once the planes are enabled again.
 void ClearPlaneImages() {
-    if (const CursorPlane* plane = UsablePlane(HW_CURSOR_PLANE)) ClearImage(CursorImage(*plane));
-    for (DWORD icon : {ICON_PLANE_1, ICON_PLANE_2})
-        if (const CursorPlane* plane = UsablePlane(icon)) FillIconWithKey(*plane);
+    for (DWORD plane : {HW_CURSOR_PLANE, ICON_PLANE_1, ICON_PLANE_2})
+        if (const CursorPlane* record = UsablePlane(plane)) MakePlaneTransparent(*record, plane);
 }
 
 }  // namespace
+
+void MakePlaneTransparent(const CursorPlane& plane, DWORD index) {
+    if (!plane.surface || !plane.surface->Buffer()) return;
+    if (index == HW_CURSOR_PLANE) ClearImage(CursorImage(plane));
+    else FillIconWithKey(plane);
+}
 
 bool StorePointerShape(Tamber* device, GPESurf* mask, int hotX, int hotY, int cX, int cY) {
     SavedPointerShape& saved = *SavedPointer;

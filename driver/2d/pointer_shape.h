@@ -27,6 +27,10 @@ void RotatePointerImage(DWORD rotation, BYTE* image);
 // shape is opaque, 0x0000FFFF where it inverts, the key colour elsewhere.
 void ExpandIconImage(const CursorPlane& plane);
 
+// Writes the transparent image into the plane's surface (HW_CURSOR_PLANE,
+// ICON_PLANE_1 or ICON_PLANE_2): nothing shows through it.
+void MakePlaneTransparent(const CursorPlane& plane, DWORD index);
+
 struct PlanePlacement {
     INT imageX, imageY;  // offset into the image of its first shown pixel
     INT x, y;            // position of the plane on its pipe
