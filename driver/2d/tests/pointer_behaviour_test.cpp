@@ -84,6 +84,17 @@ TEST_P(PointerOverTime, EmptyShapeShowsNothingUntilANewShape) {
     EXPECT_EQ(FirstDifference(board->Pipe(0), WithPointer(scene, next, 120, 90, c.invert)), "");
 }
 
+// The plane surfaces start transparent: a move before the first shape shows
+// nothing of what video memory held there.
+TEST_P(PointerOverTime, MoveBeforeAnyShapeShowsNothing) {
+    const CarrierCase& c = GetParam();
+    auto board = Start(c);
+    ASSERT_TRUE(board->Ready());
+    const PipePicture scene = board->Pipe(0);
+    board->Move(100, 100);
+    EXPECT_EQ(FirstDifference(board->Pipe(0), scene), "");
+}
+
 TEST_P(PointerOverTime, PowerOffAndOnShowsThePointerAsBefore) {
     const CarrierCase& c = GetParam();
     auto board = Start(c);
