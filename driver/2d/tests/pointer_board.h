@@ -45,9 +45,15 @@ struct Shape {
     bool Xor(int x, int y) const { return xorBits[static_cast<size_t>(y * cX + x)] != 0; }
 };
 
+inline std::string Named(const char* kind, int size) {
+    std::string name = kind;
+    name += std::to_string(size);
+    return name;
+}
+
 // Black-edged white arrow with its tip at the hot spot (0, 0).
 inline Shape Arrow(int size) {
-    Shape s{"Arrow" + std::to_string(size), size, size, 0, 0, {}, {}};
+    Shape s{Named("Arrow", size), size, size, 0, 0, {}, {}};
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const bool inside = x <= y / 2 && y < size * 3 / 4;
@@ -60,7 +66,7 @@ inline Shape Arrow(int size) {
 
 // An I-beam that inverts the screen, hot spot in its middle.
 inline Shape IBeam(int size) {
-    Shape s{"IBeam" + std::to_string(size), size, size, size / 2, size / 2, {}, {}};
+    Shape s{Named("IBeam", size), size, size, size / 2, size / 2, {}, {}};
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const bool stem = x == size / 2 && y >= 2 && y < size - 2;
@@ -73,7 +79,7 @@ inline Shape IBeam(int size) {
 
 // The four AND/XOR combinations in bands of columns, hot spot off centre.
 inline Shape FourCombinations(int size) {
-    Shape s{"FourCombinations" + std::to_string(size), size, size, size / 3, size / 5, {}, {}};
+    Shape s{Named("FourCombinations", size), size, size, size / 3, size / 5, {}, {}};
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const int band = (x / 3 + y / 7) % 4;
@@ -85,7 +91,7 @@ inline Shape FourCombinations(int size) {
 
 // Every pixel transparent.
 inline Shape Transparent(int size) {
-    return {"Transparent" + std::to_string(size), size, size, 1, 1,
+    return {Named("Transparent", size), size, size, 1, 1,
             std::vector<BYTE>(static_cast<size_t>(size * size), 1),
             std::vector<BYTE>(static_cast<size_t>(size * size), 0)};
 }
@@ -115,20 +121,43 @@ inline PipePicture WithPointer(PipePicture scene, const Shape& s, int x, int y,
     return scene;
 }
 
-// Where two pictures differ first, or empty.
+// Where two pictures differ first, or empty. Appended piece by piece: GCC
+// warns falsely about a literal added to a temporary string.
 inline std::string FirstDifference(const PipePicture& got, const PipePicture& want) {
-    if (got.width != want.width || got.height != want.height)
-        return "size " + std::to_string(got.width) + "x" + std::to_string(got.height) + " against " +
-               std::to_string(want.width) + "x" + std::to_string(want.height);
+    std::string out;
+    auto colour = [&out](const Rgb& c) {
+        out += std::to_string(c.red);
+        out += ",";
+        out += std::to_string(c.green);
+        out += ",";
+        out += std::to_string(c.blue);
+    };
+    if (got.width != want.width || got.height != want.height) {
+        out += "size ";
+        out += std::to_string(got.width);
+        out += "x";
+        out += std::to_string(got.height);
+        out += " against ";
+        out += std::to_string(want.width);
+        out += "x";
+        out += std::to_string(want.height);
+        return out;
+    }
     for (DWORD y = 0; y < got.height; ++y)
         for (DWORD x = 0; x < got.width; ++x) {
             const Rgb a = got.At(x, y), b = want.At(x, y);
             if (a == b) continue;
-            return "(" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + std::to_string(a.red) + "," +
-                   std::to_string(a.green) + "," + std::to_string(a.blue) + ", expected " + std::to_string(b.red) +
-                   "," + std::to_string(b.green) + "," + std::to_string(b.blue);
+            out += "(";
+            out += std::to_string(x);
+            out += ", ";
+            out += std::to_string(y);
+            out += ") shows ";
+            colour(a);
+            out += ", expected ";
+            colour(b);
+            return out;
         }
-    return {};
+    return out;
 }
 
 inline std::vector<BYTE> ReadEdid(const char* name) {
@@ -150,7 +179,7 @@ struct PointerBoardOptions {
     std::optional<PanelOption> panel = std::nullopt;
     DWORD displayDevice = CRT_BIT;
     DWORD videoMemory = 16u << 20;
-    std::vector<std::pair<const WCHAR*, DWORD>> settings = {};
+    DWORD virtualScreen = 0;  // the VirtualScreen layout
 };
 
 // The panels the chips drive at 640 x 480 on their own paths.
@@ -172,7 +201,7 @@ public:
             platform::SetRegistryDword(kDriverKey, u"IsMobile", 1);
             platform::SetRegistryDword(kDriverKey, u"LCD1PanelSizeIndex", o.panel->row);
         }
-        for (const auto& [name, value] : o.settings) platform::SetRegistryDword(kDriverKey, name, value);
+        if (o.virtualScreen) platform::SetRegistryDword(kDriverKey, u"VirtualScreen", o.virtualScreen);
         sim::BoardConfig config;
         config.chipId = o.chip;
         config.videoMemory = o.videoMemory;

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Configurations, PlaneChoice, ::testing::ValuesIn(Cases(
 // moves to the second monitor's plane only past the first half's last column.
 TEST(VirtualScreen, PointerChangesMonitorPastTheFirstHalf) {
     PointerBoard board({.chip = RK80, .panel = PanelOn(RK80), .displayDevice = CRT_BIT | LCD_BIT,
-                        .settings = {{u"VirtualScreen", 1}}});
+                        .virtualScreen = 1});
     ASSERT_TRUE(board.Ready());
     ASSERT_EQ(VirtualScreen, 1u);
     board.PaintScene();
