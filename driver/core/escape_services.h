@@ -52,6 +52,10 @@ struct OverlayChainInfo {
 void GetActiveOverlayChain(OverlayChainInfo* info);
 // The first listed chain with a video-window stage of that window index (0, 1).
 OverlayChain* FindOverlayChain(OverlayChainInfo* info, DWORD windowIndex);
+// The key-control and key-colour words of the chain's video window, which
+// the icon 2 plane takes part of when it sits beside the window.
+DWORD OverlayChainKeyControl(OverlayChain* chain);
+DWORD OverlayChainKeyColor(OverlayChain* chain);
 // Non-zero when every stage of the chain was applied.
 DWORD UpdateOverlayChain(OverlayChain* chain);
 

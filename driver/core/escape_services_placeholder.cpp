@@ -7,7 +7,8 @@
 // - the overlay escapes change no overlay colour, capture buffer, decode
 //   picture or sub-picture: the colour and decode escapes refuse with -1;
 // - no overlay chain exists, so GetActiveOverlayChain lists none, no chain is
-//   found or updated, and no capture path has a decoder variant;
+//   found or updated, no chain has key words, and no capture path has a
+//   decoder variant;
 // - no Direct3D Mobile proxy can be made.
 #include "driver/core/escape_services.h"
 
@@ -51,6 +52,14 @@ OverlayChain* FindOverlayChain(OverlayChainInfo* /*info*/, DWORD /*windowIndex*/
     return nullptr;
 }
 
+DWORD OverlayChainKeyControl(OverlayChain* /*chain*/) {
+    return 0;
+}
+
+DWORD OverlayChainKeyColor(OverlayChain* /*chain*/) {
+    return 0;
+}
+
 DWORD UpdateOverlayChain(OverlayChain* /*chain*/) {
     return 0;
 }
@@ -62,8 +71,6 @@ void ClearVideoWindowKey(OverlayChain* /*chain*/) {}
 DWORD QueryCaptureDecoderFlag(DWORD /*path*/) {
     return 0;
 }
-
-DWORD VideoWindowKeyMode;
 
 D3DMProxy* NewD3DMProxy() {
     return nullptr;

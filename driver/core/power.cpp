@@ -3,6 +3,7 @@
 #include "driver/core/mode_set.h"
 
 #include "driver/2d/cursor_colors.h"
+#include "driver/2d/cursor_ops.h"
 #include "driver/2d/cursor_plane.h"
 #include "driver/core/hw_globals.h"
 #include "driver/core/regs/cursor_regs.h"
@@ -95,4 +96,13 @@ void Tamber::PowerHandler(BOOL bOff) {
     DevicePowerHandler(this, bOff);
     PowerHandler_Display(this, bOff);
     PowerHandler_Overlay(this, bOff);
+    // The icon planes were given the hardware cursor's words above, and the
+    // outputs' power-on has chosen the planes again: a pointer the planes
+    // carry is put back from its saved shape and position, as after an
+    // output switch.
+    if (!bOff && !SwCursorInUse && SavedPointer && SavedPointer->mask) {
+        Tamber* owner = CursorPlaneOwner();
+        ::SetPointerShape(owner);
+        RestorePointerPosition(owner);
+    }
 }

@@ -42,6 +42,9 @@ extern DWORD ShrinkDevices;
 // 1 when UseShrink is set, the driver key opens and its Shrink_Device value
 // (read at each call, 0 when missing) is 0 or shares a bit with the mask.
 DWORD GetShrinkDevice(DWORD mask);
+// 0 while no active output shrinks; else bit 0: IGA1's record shrinks on
+// IGA1, bit 1: IGA2's record shrinks on IGA2.
+DWORD IsShrinkActive();
 // Sets shrink up for the output whose pipe's record the output has filled in
 // (Pipe, OutputSize): allocates the shrink surface and starts the refresh.
 // 1 on success, 0 when the surface cannot be allocated.

@@ -36,6 +36,11 @@ public:
     SCODE AllocSurface(DDGPESurf** ppSurf, int width, int height, EGPEFormat format, EDDGPEPixelFormat pixelFormat,
                        int surfaceFlags) override;
 
+    // The pointer (driver/2d/pointer_shape.cpp): its shape and position on
+    // the planes that carry it, or on the software cursor.
+    SCODE SetPointerShape(GPESurf* pMask, GPESurf* pColorSurf, int xHot, int yHot, int cX, int cY) override;
+    SCODE MovePointer(int x, int y) override;
+
     // The one mode offered, row DisplayModeNum, and its mode set (mode_set.cpp).
     SCODE GetModeInfo(GPEMode* pMode, int modeNo) override;
     int NumModes() override;

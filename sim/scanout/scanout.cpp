@@ -13,6 +13,7 @@
 #include "sim/outputs/lcd_panel.h"
 #include "sim/outputs/output_routing.h"
 #include "sim/outputs/tv_set.h"
+#include "sim/scanout/pointer_planes.h"
 
 namespace sim::scanout {
 
@@ -157,6 +158,7 @@ PipePicture Scanout::Pipe(unsigned pipe) const {
             picture.pixels[static_cast<size_t>(y) * picture.width + x] = decodePixel(memory + at);
         }
     }
+    CompositePointerPlanes(board_, picture);
     return picture;
 }
 

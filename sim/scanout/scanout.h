@@ -9,6 +9,7 @@
 //   IGA2: runs while CR6A bit 6 is set; depth from CR67 bits 6-7; DAC palette 1.
 // The DAC is 6 bits per colour and applies its pixel mask (0x3C6) to the
 // index; 16-bit pixels are 5-6-5 and 32-bit pixels x-8-8-8.
+// The pointer planes lie over the pipe's picture (pointer_planes.h).
 // Gamma: while CR33 bit 7 is set, IGA1's 16 and 32-bit pixels go through
 // palette 0, each 8-bit component looked up in its own column (red in red,
 // and so on), whose entries are 8-bit levels.

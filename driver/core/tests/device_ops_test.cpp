@@ -117,8 +117,11 @@ TEST_F(DeviceOpsTest, PowerCycleRestoresTheEnabledPointerPlanes) {
     std::unique_ptr<GPESurf> ownedSpacer(spacer);
     GPESurf* image = nullptr;
     ASSERT_EQ(device->AllocSurface(&image, 64, 64, gpe16Bpp, GPE_REQUIRE_VIDEO_MEMORY), S_OK);
-    std::unique_ptr<GPESurf> owned(image);
     ASSERT_NE(image->OffsetInVideoMemory() % 1024, 0u) << "the test wants an unaligned image";
+    const DWORD imageStart = (image->OffsetInVideoMemory() + 1023) & ~1023u;
+    // The plane record owns its surface: the outputs' power-on chooses the
+    // planes again and may give it back.
+    delete CursorPlanes[0]->surface;
     CursorPlanes[0]->enabled = 1;
     CursorPlanes[0]->pipe = 2;
     CursorPlanes[0]->surface = image;
@@ -131,7 +134,7 @@ TEST_F(DeviceOpsTest, PowerCycleRestoresTheEnabledPointerPlanes) {
 
     EXPECT_EQ(board.Board().MmioLatch(0x2D8), 0x00030004u);
     EXPECT_EQ(board.Board().MmioLatch(0x2D4), 0x01000080u);
-    EXPECT_EQ(board.Board().MmioLatch(0x2D0), ((image->OffsetInVideoMemory() + 1023) & ~1023u) | 0x80000001u);
+    EXPECT_EQ(board.Board().MmioLatch(0x2D0), imageStart | 0x80000001u);
     EXPECT_EQ(board.Board().MmioLatch(0x2FC), 0x00030004u);
     EXPECT_EQ(board.Board().MmioLatch(0x2F8), 0x01000080u);
     EXPECT_EQ(board.Board().MmioLatch(0x2EC), 0x808080u);
