@@ -12,13 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "driver/core/tests/escape_fixture.h"
 #include "driver/display/mode_table.h"
 #include "platform/gdi/gdi.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/windowing/testing/windowing_testing.h"
 #include "platform/windowing/windowing.h"
+#include "sim/outputs/crt_monitor.h"
+#include "tools/board/board_monitor.h"
+#include "tools/board/default_edid.h"
 #include "tools/board/machine_reset.h"
 #include "utility/startup.h"
 
@@ -100,7 +102,9 @@ private:
     void Plan(const BoardSetup& setup) {
         plan_.config = sim::BoardConfig{.chipId = setup.chipId};
         plan_.attach = [](sim::Board& board, std::string*) {
-            board.Attach<sim::outputs::CrtMonitor>(board, escape_test::kMonitorPort, escape_test::MonitorEdid());
+            // The board's own analog monitor, where the board plugs it in.
+            board.Attach<sim::outputs::CrtMonitor>(board, CRT_DDC_PORT,
+                                                   std::vector<BYTE>(DefaultEdid.begin(), DefaultEdid.end()));
             return true;
         };
     }
