@@ -41,9 +41,16 @@ inline DWORD ModeRow(DWORD width, DWORD height, DWORD bpp) {
     return 0;
 }
 
+struct RegistryDword {
+    const char16_t* key;
+    const char16_t* name;
+    DWORD value;
+};
+
 struct BoardSetup {
     WORD chipId = 0x7122;
     DWORD width = 640, height = 480, bpp = 16;
+    std::vector<RegistryDword> registry = {};  // also there before the driver starts
 };
 
 class UtilityBoard : public ::testing::Test {
@@ -66,6 +73,7 @@ protected:
         platform::ResetRegistry();
         platform::SetRegistryDword(u"Drivers\\Display\\Tamber", u"DisplayModeNum",
                                    ModeRow(setup.width, setup.height, setup.bpp));
+        for (const RegistryDword& d : setup.registry) platform::SetRegistryDword(d.key, d.name, d.value);
         Plan(setup);
         std::string error;
         ASSERT_TRUE(BootBoard(board_, plan_, &error)) << error;
