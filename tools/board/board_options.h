@@ -51,6 +51,7 @@ struct BoardOptions {
     std::optional<ModeChoice> mode;     // none: the driver's own start mode
     std::string outDir = "shots";
     bool windowDemo = false;  // a dialog over the scene (tools/board/window_demo.h)
+    std::string utilityScript;  // --utility: the control utility run by this script
     bool help = false;
 };
 

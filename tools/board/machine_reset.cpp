@@ -45,7 +45,7 @@ bool BootBoard(std::optional<sim::Board>& board, const BootPlan& plan, std::stri
     return true;
 }
 
-bool BootFromImage(std::optional<sim::Board>& board, const BootPlan& plan, std::string* error) {
+bool LoadRegistryFromHardDisk(std::string* error) {
     platform::ResetRegistry();
     const std::string image = windowing::HostPath(u"\\Hard Disk\\wcereg");
     std::error_code missing;
@@ -56,7 +56,11 @@ bool BootFromImage(std::optional<sim::Board>& board, const BootPlan& plan, std::
             return false;
         }
     }
-    return BootBoard(board, plan, error);
+    return true;
+}
+
+bool BootFromImage(std::optional<sim::Board>& board, const BootPlan& plan, std::string* error) {
+    return LoadRegistryFromHardDisk(error) && BootBoard(board, plan, error);
 }
 
 int RunBootInOwnProcess(const std::function<int()>& boot) {

@@ -31,8 +31,11 @@ void HaltPumpsOnReset(sim::Board& board);
 // the reset port listened to. False with the reason in *error.
 bool BootBoard(std::optional<sim::Board>& board, const BootPlan& plan, std::string* error);
 
-// The boot after a reset: the registry emptied and loaded from
-// "\Hard Disk\wcereg" (left empty when there is none), then BootBoard.
+// The registry after a reset: emptied and loaded from "\Hard Disk\wcereg"
+// (left empty when there is none). False with *error when the image is damaged.
+bool LoadRegistryFromHardDisk(std::string* error);
+
+// The boot after a reset: LoadRegistryFromHardDisk, then BootBoard.
 bool BootFromImage(std::optional<sim::Board>& board, const BootPlan& plan, std::string* error);
 
 // Runs one boot's work in a process of its own and answers its exit status
