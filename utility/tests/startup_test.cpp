@@ -242,5 +242,24 @@ TEST_F(Startup, WithNoPageAtAllTheSheetCannotOpen) {
                                                  "Failed / Can't Open Utility Sheet."}));
 }
 
+// A restart asked for while the sheet is open is a machine reset: the sheet's
+// pump ends at its next turn and WinMain returns, with nothing reported stuck.
+TEST_F(Startup, ARestartWhileTheSheetIsOpenEndsTheUtility) {
+    Boot();
+    int turns = 0;
+    wt::SetIdleScript([&] {
+        ++turns;
+        return DeviceConfigClient.RestartSystem();
+    });
+    EXPECT_EQ(RunUtility(), 0);
+    EXPECT_EQ(turns, 1);
+    EXPECT_EQ(Board().MachineResets(), 1u);
+    const auto writes = Board().Ports().WritesTo(0xCF9);
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.back().value & 0x6, 0x6u);
+    EXPECT_EQ(Sheet(), nullptr);
+    EXPECT_TRUE(failures.empty());
+}
+
 }  // namespace
 }  // namespace utility_test
