@@ -112,6 +112,14 @@ std::vector<ClientCase> Cases() {
          std::nullopt, true, {32}},
         {"OldVideoMemory", OLD, [](Outs& o) { return Info().GetVideoMemorySize(&o.a); }, {36}, 4, Bytes({64}), true,
          {64}},
+        {"NewDriverVersionFillsTheCallersBuffer", NEW,
+         [](Outs& o) {
+             WCHAR text[40];
+             const bool ok = Info().GetDriverVersion(text, sizeof text);
+             o.a = text[0], o.b = text[1], o.c = text[2];
+             return ok;
+         },
+         {3}, 80, Bytes({0x002E0035, 0x0031}), true, {u'5', u'.', u'1'}},
         {"OldDriverVersionFillsTheCallersBuffer", OLD,
          [](Outs& o) {
              WCHAR text[40];

@@ -89,8 +89,10 @@ TEST_F(Framework, ARegisteredWindowIsBoundAtItsFirstMessageForGood) {
     EXPECT_EQ(SendMessageW(window, UM_SHOW_DEVICE_NOTE, 0, 0), 7);
     EXPECT_TRUE(owner.Heard(UM_SHOW_DEVICE_NOTE));
     EXPECT_TRUE(later.heard.empty());
-    EXPECT_TRUE(owner.ShowObjectWindow(SW_SHOW) || IsWindowVisible(window));
+    owner.ShowObjectWindow(SW_SHOW);
     EXPECT_TRUE(IsWindowVisible(window));
+    owner.ShowObjectWindow(SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(window));
 }
 
 TEST_F(Framework, ADialogIsBoundAtItsFirstMessageAndGetsItsOwnerAsInitParameter) {

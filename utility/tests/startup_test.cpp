@@ -166,6 +166,10 @@ TEST_F(Startup, ASecondStartBringsTheFirstSheetForwardAndOpensNoOther) {
     int sheets = -1;
     bool inFront = false;
     RunAndCloseTheSheet([&](HWND sheet) {
+        // Another program's window lies over the sheet when the second start comes.
+        HWND other = CreateWindowExW(0, u"static", u"Another program", WS_POPUP | WS_VISIBLE, 0, 0, 100, 40, nullptr,
+                                     nullptr, TestInstance(), nullptr);
+        ASSERT_EQ(wt::TopLevelWindows().back(), other);
         EXPECT_EQ(RunUtility(), 0);
         sheets = 0;
         for (HWND w : wt::TopLevelWindows())
