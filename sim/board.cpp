@@ -114,12 +114,30 @@ void Board::BuildPorts() {
         "PCI configuration data", 0xCFC, 0xCFF,
         [this](WORD port, unsigned width) { return pci_.PortRead(port, width); },
         [this](WORD port, unsigned width, DWORD value) { pci_.PortWrite(port, width, value); });
-    ports_.AddLatch("reset control", 0xCF9);
+    ports_.Claim(
+        "reset control", 0xCF9, 0xCF9, [this](WORD, unsigned) { return resetControl_; },
+        [this](WORD, unsigned, DWORD value) {
+            resetControl_ = value & 0xFF;
+            constexpr DWORD kHardReset = 0x2, kResetCpu = 0x4;
+            if ((value & (kHardReset | kResetCpu)) != (kHardReset | kResetCpu)) return;
+            ++machineResets_;
+            if (resetListener_) resetListener_();
+        });
     ports_.AddCountingSink("delay port", 0xED);
     ports_.Claim(
         "VGA", VgaPorts::kFirstPort, VgaPorts::kLastPort,
         [this](WORD port, unsigned width) { return vga_.Read(port, width); },
         [this](WORD port, unsigned width, DWORD value) { vga_.Write(port, width, value); });
+}
+
+void Board::SetResetListener(std::function<void()> listener) {
+    std::lock_guard guard(lock_);
+    resetListener_ = std::move(listener);
+}
+
+unsigned Board::MachineResets() const {
+    std::lock_guard guard(lock_);
+    return machineResets_;
 }
 
 BYTE Board::CR(BYTE index) const {

@@ -30,6 +30,7 @@
 //    switches for such models.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -117,6 +118,12 @@ public:
     EngineStatus& Engine() { return engine_; }
     DisplayStatus& Display() { return display_; }
     CpuPorts& Ports() { return ports_; }
+    // The reset control port (0xCF9) resets the machine when a write sets
+    // bits 1 and 2 (hard reset, reset the processor). The board cannot
+    // restart the program that runs on it, so it counts the reset and tells
+    // the listener, which ends that program's work (the next boot is a new board).
+    void SetResetListener(std::function<void()> listener);
+    unsigned MachineResets() const;
     PhysicalArena& Memory() { return arena_; }
 
     // Inspection shortcuts (stored values, no side effects).
@@ -207,6 +214,9 @@ private:
     EngineStatus engine_;
     DisplayStatus display_;
     CpuPorts ports_;
+    DWORD resetControl_ = 0;
+    unsigned machineResets_ = 0;
+    std::function<void()> resetListener_;
     std::vector<DecodedWindow> modelWindows_;
     std::vector<std::unique_ptr<Model>> models_;
 };

@@ -90,6 +90,7 @@ BOOL StartDisplay(LPCWSTR driverName, ULONG monitors, ULONG modeId) {
 }
 
 void StopDisplay() {
+    SetReportedResolution(0, 0);
     if (!Current()) return;
     auto disableSurface = EntryAs<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface);
     auto disablePdev = EntryAs<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV);

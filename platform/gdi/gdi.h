@@ -143,6 +143,12 @@ bool WriteRgbPng(const std::string& path, DWORD width, DWORD height, const std::
 // clip limits set on the DC narrow `clip`, never widen it.
 HDC CreateSurfaceDc(HBITMAP surface, POINT origin, const RECT& clip);
 
+// What GetDeviceCaps answers for HORZRES and VERTRES on a display DC, in
+// place of the primary's size, so that a program's screen-size check can
+// meet sizes the driver has no mode of; drawing still covers the primary.
+// A width or height of 0 ends it; StopDisplay does too.
+void SetReportedResolution(LONG width, LONG height);
+
 // The text face DrawTextW renders (DejaVu Sans through FreeType, one bit per
 // pixel); false when the font file is missing, and text then draws nothing.
 bool TextFontAvailable();

@@ -1,6 +1,7 @@
 // Device contexts, bitmaps, brushes and pens, and the colours of a surface.
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 
 #include "platform/gdi/gdi_internal.h"
@@ -234,12 +235,28 @@ BOOL DeleteDC(HDC hdc) {
     return TRUE;
 }
 
+namespace {
+// What display DCs report as their resolution instead of the primary's size.
+std::optional<SIZE> gReportedResolution;
+}  // namespace
+
+namespace gdi {
+
+void SetReportedResolution(LONG width, LONG height) {
+    if (width > 0 && height > 0) gReportedResolution = SIZE{width, height};
+    else gReportedResolution.reset();
+}
+
+}  // namespace gdi
+
 int GetDeviceCaps(HDC hdc, int index) {
-    const SURFOBJ* so = SurfaceOfDc(AsDc(hdc));
+    Dc* dc = AsDc(hdc);
+    const SURFOBJ* so = SurfaceOfDc(dc);
     if (!so) return 0;
+    const bool reported = dc->display && gReportedResolution;
     switch (index) {
-        case HORZRES: return so->sizlBitmap.cx;
-        case VERTRES: return so->sizlBitmap.cy;
+        case HORZRES: return reported ? gReportedResolution->cx : so->sizlBitmap.cx;
+        case VERTRES: return reported ? gReportedResolution->cy : so->sizlBitmap.cy;
         case BITSPIXEL: return BppOfBmf(so->iBitmapFormat);
         default: return 0;
     }

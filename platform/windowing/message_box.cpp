@@ -40,7 +40,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     const bool answered = RunModal([] { return !gAnswers.empty(); });
     if (disabled && AsWindow(top)) EnableWindow(top, TRUE);
     if (!answered) {
-        Fail(what + " was not answered");
+        if (!Halted()) Fail(what + " was not answered");
         return 0;
     }
     const int answer = gAnswers.front();

@@ -183,7 +183,13 @@ void ComposeScreen() {
     gScreenDirty = false;
     HDC screen = CreateDC(u"DISPLAY", nullptr, nullptr, nullptr);
     if (!screen) return;
-    const SIZE size{GetDeviceCaps(screen, HORZRES), GetDeviceCaps(screen, VERTRES)};
+    // The primary's own size: what GetDeviceCaps reports may be a test's.
+    const SURFOBJ* primary = gdi::SurfaceOf(screen);
+    if (!primary) {
+        DeleteDC(screen);
+        return;
+    }
+    const SIZE size = primary->sizlBitmap;
     HDC desktop = CreateCompatibleDC(screen);
     if (!gDesktop || size.cx != gDesktopSize.cx || size.cy != gDesktopSize.cy) {
         // The desktop is what the display shows when the first window comes.

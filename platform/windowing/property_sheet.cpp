@@ -100,6 +100,13 @@ std::vector<HWND> SheetPageWindows(const Window* sheet) {
     return out;
 }
 
+std::vector<std::u16string> SheetTabTitles(const Window* sheet) {
+    std::vector<std::u16string> out;
+    if (Sheet* s = SheetOf(sheet))
+        for (const Page* p : s->pages) out.push_back(p->title);
+    return out;
+}
+
 bool SheetActivate(Window* sheet, int index) {
     Sheet* s = SheetOf(sheet);
     if (!s || index < 0 || index >= static_cast<int>(s->pages.size())) return false;

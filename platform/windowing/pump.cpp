@@ -38,6 +38,7 @@ DWORD gClock = 0;
 testing::IdleScript gIdle;
 std::function<void(const std::string&)> gFailure;
 std::vector<Window*> gModal;
+bool gHalted = false;
 
 Timer* NextDue(DWORD until) {
     Timer* next = nullptr;
@@ -80,8 +81,10 @@ void Fail(const std::string& why) {
     std::abort();
 }
 
+bool Halted() { return gHalted; }
+
 bool DeliverPosted() {
-    if (gPosted.empty()) return false;
+    if (gHalted || gPosted.empty()) return false;
     const Posted p = gPosted.front();
     gPosted.pop_front();
     if (AsWindow(p.window)) Deliver(p.window, p.msg, p.wParam, p.lParam);
@@ -97,6 +100,7 @@ void DropTimersFor(Window* w) {
 }
 
 bool FireDueTimer() {
+    if (gHalted) return false;
     Timer* t = NextDue(gClock);
     if (!t) return false;
     Fire(*t);
@@ -106,6 +110,8 @@ bool FireDueTimer() {
 bool RunModal(const std::function<bool()>& done) {
     unsigned idleTurns = 0;
     while (!done()) {
+        // A machine reset: the call ends at once, and no one is to blame.
+        if (gHalted) return false;
         if (DeliverPosted() || FireDueTimer() || PaintPending()) continue;
         ComposeIfDirty();
         if (!gIdle) {
@@ -130,6 +136,7 @@ void ResetPump() {
     gClock = 0;
     gIdle = nullptr;
     gModal.clear();
+    gHalted = false;
 }
 
 }  // namespace windowing::internal
@@ -161,6 +168,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 namespace windowing {
 
 void PumpPending() {
+    if (gHalted) return;
     while (DeliverPosted() || FireDueTimer() || PaintPending()) {
     }
     ComposeIfDirty();
@@ -185,7 +193,12 @@ void SetIdleSteps(std::vector<std::function<void()>> steps) {
 
 void SetFailureHandler(std::function<void(const std::string&)> handler) { gFailure = std::move(handler); }
 
+void HaltPumps() { gHalted = true; }
+
+bool PumpsHalted() { return gHalted; }
+
 void AdvanceTime(DWORD milliseconds) {
+    if (gHalted) return;
     const DWORD until = gClock + milliseconds;
     while (Timer* t = NextDue(until)) {
         gClock = std::max(gClock, t->due);

@@ -197,6 +197,8 @@ std::vector<HWND> TopLevelWindows() { return std::vector<HWND>(TopLevels().begin
 
 std::vector<HWND> SheetPages(HWND sheet) { return SheetPageWindows(AsWindow(sheet)); }
 
+std::vector<std::u16string> SheetTabs(HWND sheet) { return SheetTabTitles(AsWindow(sheet)); }
+
 HWND ActiveModal() { return ModalStack().empty() ? nullptr : ModalStack().back(); }
 
 std::vector<TracedMessage> MessageTrace(HWND hwnd) {

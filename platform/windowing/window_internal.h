@@ -184,6 +184,7 @@ bool SheetOk(Window* sheet);
 bool SheetCancel(Window* sheet);
 bool SheetApply(Window* sheet);
 bool IsSheet(const Window* w);
+std::vector<std::u16string> SheetTabTitles(const Window* sheet);
 std::vector<HWND> SheetPageWindows(const Window* sheet);
 
 // The message boxes' queue and log.
@@ -191,6 +192,8 @@ void ResetMessageBoxes();
 void ResetResources();
 void ResetFiles();
 void ResetPump();
+// Set by a machine reset (testing::HaltPumps).
+bool Halted();
 void ResetClasses();
 
 }  // namespace windowing::internal

@@ -7,7 +7,7 @@
 const char BoardUsage[] =
     "usage: board [--chip RK10..RK80] [--memory MB] [--monitors 1|2] [--monitor KIND=VALUE]...\n"
     "             [--mode WxHxBPP] [--reg FILE.reg]... [--out DIR] [--window-demo]\n"
-    "             [--play FILE.wav | --record FILE.wav] [--codec N] [--help]\n"
+    "             [--play FILE.wav | --record FILE.wav] [--codec N] [--utility SCRIPT] [--help]\n"
     "\n"
     "Boots a simulated board with the chosen display chip and an analog monitor on\n"
     "its DAC, loads the display driver Orvasta on it as the graphics subsystem\n"
@@ -64,7 +64,43 @@ const char BoardUsage[] =
     "                  WAV files: PCM of 8, 16 or 24 bits, plain or extensible,\n"
     "                  1 to 8 channels\n"
     "  --codec N       the codec model, 0 to 13 (default 0)\n"
-    "  --help          this text\n";
+    "  --utility SCRIPT  once the scene is drawn, runs the control utility\n"
+    "                  Moncalo with SCRIPT acting as its user (utility/scripts/\n"
+    "                  holds some); see \"Utility scripts\" below\n"
+    "  --help          this text\n"
+    "\n"
+    "Utility scripts: one command a line; '#' starts a comment. While the\n"
+    "utility waits (its sheet, a dialog or a message box open) each turn runs\n"
+    "the next line. A TARGET is \"TEXT\" (the first window of that text, in\n"
+    "the topmost window first) or #ID (a control of the innermost dialog, sheet\n"
+    "page first).\n"
+    "  start                  runs the utility (WinMain) until it ends\n"
+    "  tab N|\"TITLE\"          shows a page of the sheet\n"
+    "  click TARGET           presses a button\n"
+    "  type TARGET \"TEXT\"     types into an edit\n"
+    "  select TARGET N        chooses item N of a combobox\n"
+    "  drag TARGET POS        drags a trackbar's thumb to POS\n"
+    "  step TARGET +1|-1      one page step of a trackbar\n"
+    "  scroll TARGET h|v CODE [POS]  a window scroll bar's SB_ code (number)\n"
+    "  ok | cancel | apply    the sheet's (or dialog's) OK, Cancel, Apply\n"
+    "  caption-ok | caption-close  the caption's OK and close boxes\n"
+    "  answer ok|yes|no       the answer to the next message box\n"
+    "  wait MS                lets MS virtual milliseconds pass\n"
+    "  restart                the utility asks the driver to restart the\n"
+    "                         machine (the reset port 0xCF9): the utility ends,\n"
+    "                         the board boots again from the registry image in\n"
+    "                         \"\\Hard Disk\" and the script goes on\n"
+    "  shot NAME              writes DIR/NAME-<window>.png for every visible\n"
+    "                         top-level window and DIR/NAME-<output>.png for\n"
+    "                         every monitor's picture\n"
+    "  expect window \"TITLE\"  a top-level window of that title is open\n"
+    "  expect text \"TEXT\"     a window shows that text\n"
+    "  expect tabs \"T1\" ...   the sheet's tab titles, in order\n"
+    "  expect state TARGET checked|unchecked|enabled|disabled|visible|hidden\n"
+    "  expect registry \"KEY\" \"NAME\" VALUE|missing  a DWORD (decimal) or\n"
+    "                         \"TEXT\" under HKEY_LOCAL_MACHINE\n"
+    "Every message box is printed with its caption, text and answer. The exit\n"
+    "status is 0 when the script ran through and every expect held.\n";
 
 namespace {
 
@@ -156,8 +192,8 @@ bool ParseMonitor(const std::string& text, BoardOptions* options, std::set<std::
 }
 
 bool TakesValue(const std::string& arg) {
-    for (const char* name :
-         {"--chip", "--memory", "--monitors", "--monitor", "--mode", "--reg", "--out", "--play", "--record", "--codec"})
+    for (const char* name : {"--chip", "--memory", "--monitors", "--monitor", "--mode", "--reg", "--out", "--play",
+                             "--record", "--codec", "--utility"})
         if (arg == name) return true;
     return false;
 }
@@ -212,6 +248,8 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
                 *error = "--codec takes a codec model from 0 to 13";
                 return std::nullopt;
             }
+        } else if (arg == "--utility") {
+            options.utilityScript = value;
         } else if (arg == "--monitor") {
             if (!ParseMonitor(value, &options, &monitorsGiven, error)) return std::nullopt;
         } else if (arg == "--mode") {

@@ -57,6 +57,7 @@ struct BoardOptions {
     std::string playFile;
     std::string recordFile;
     DWORD codec = 0;
+    std::string utilityScript;  // --utility: the control utility run by this script
     bool help = false;
 };
 

@@ -52,6 +52,12 @@ bool CaptionOK(HWND topLevel);
 void AnswerMessageBox(int answer);
 // Moves the virtual clock on, delivering the timers that come due, in order.
 void AdvanceTime(DWORD milliseconds);
+// A machine reset: from now on every pump ends at its next turn and delivers
+// nothing more (no posted message, timer or paint), so that every modal call
+// returns at once without a failure (a dialog and a sheet with -1, a message
+// box with 0) and time stands still. ResetWindowing ends it.
+void HaltPumps();
+bool PumpsHalted();
 
 // ---- Queries ----
 HWND FindChild(HWND parent, int id);
@@ -78,6 +84,8 @@ RECT WindowRect(HWND hwnd);
 std::vector<HWND> TopLevelWindows();
 // The sheet's page windows in page order (null for pages not created yet).
 std::vector<HWND> SheetPages(HWND sheet);
+// The sheet's tab titles in page order.
+std::vector<std::u16string> SheetTabs(HWND sheet);
 HWND ActiveModal();  // the innermost modal dialog or sheet; null when none
 
 // Every message a window's procedure was given, in order.

@@ -269,5 +269,29 @@ TEST_F(Dialogs, UnansweredMessageBoxAndStalledDialogFailInsteadOfHanging) {
     EXPECT_NE(reported[2].find("No YUV Data"), std::string::npos) << reported[2];
 }
 
+// A machine reset inside a dialog that waits on a message box: the box
+// returns 0, the dialog -1, and nobody reports a stall; from then on nothing
+// posted or due is delivered.
+TEST_F(Dialogs, AfterAMachineResetEveryModalCallReturnsAndNothingIsDelivered) {
+    static int boxAnswer = -2;
+    HWND survivor = Make(u"Survivor", PlainProc, WS_POPUP, RECT{0, 0, 40, 40});
+    wt::SetIdleSteps({[] { wt::HaltPumps(); }});
+    const INT_PTR result = DialogBoxIndirectParamW(TestInstance(), Template(109), nullptr,
+                                                   [](HWND h, UINT m, WPARAM, LPARAM) -> INT_PTR {
+                                                       if (m != WM_INITDIALOG) return 0;
+                                                       boxAnswer = MessageBoxW(h, u"Wait", u"Note", MB_OK);
+                                                       return 1;
+                                                   },
+                                                   0);
+    EXPECT_EQ(boxAnswer, 0);
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(failures.empty());
+    SetTimer(survivor, 1, 10, nullptr);
+    PostMessageW(survivor, WM_USER + 1, 0, 0);
+    wt::AdvanceTime(100);
+    windowing::PumpPending();
+    EXPECT_TRUE(Only(survivor, {WM_TIMER, WM_USER + 1}).empty());
+}
+
 }  // namespace
 }  // namespace windowing_test

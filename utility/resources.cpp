@@ -1,0 +1,50 @@
+#include "utility/resources.h"
+
+#include <utility>
+
+namespace {
+
+struct TemplateRow {
+    WORD id;
+    windowing::DialogRow row;
+};
+
+// Every template sits at 0, 0 with no menu, no class and no control.
+const TemplateRow Templates[] = {
+    {IDD_RESTART_MESSAGE, {0x90C808C0, 0, 0, 0, 191, 122, u"Restart Message", 8, u"MS Sans Serif"}},
+    {IDD_PROPERTY_PAGE, {0x90C10040, 0, 0, 0, 180, 200, u"PropertyPage", 8, u"System"}},
+    {IDD_NO_YUV_DATA, {0x90C80880, 0, 0, 0, 180, 70, u"No YUV Data", 0, u""}},
+    {IDD_NO_YUV_DETAILS, {0x90C80880, 0, 0, 0, 180, 130, u"Details (No Video/No YUV Data)", 0, u""}},
+    {IDD_TV_ADJUSTMENTS, {0x90C808C0, WS_EX_CAPTIONOKBTN, 0, 0, 179, 200, u"TV Adjustments", 8, u"System"}},
+    {IDD_FULL_SCREEN, {0x90C808C0, 0, 0, 0, 203, 94, u"Full Screen", 8, u"MS Sans Serif"}},
+    {IDD_SAVE_SCHEME, {0x90C808C0, WS_EX_CAPTIONOKBTN, 0, 0, 118, 54, u"Save Scheme", 8, u"MS Sans Serif"}},
+};
+
+// The program's icon: a monitor on its stand, on white.
+windowing::Picture Icon() {
+    constexpr int size = 32;
+    windowing::Picture icon{u"", IDI_MONCALO, size, size, {}};
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            COLORREF c = RGB(255, 255, 255);
+            const bool frame = x >= 3 && x < 29 && y >= 4 && y < 23;
+            const bool glass = x >= 5 && x < 27 && y >= 6 && y < 21;
+            const bool stand = (x >= 13 && x < 19 && y >= 23 && y < 26) || (x >= 9 && x < 23 && y >= 26 && y < 28);
+            if (frame || stand) c = RGB(64, 64, 64);
+            if (glass) c = RGB(0, 96, 192);
+            icon.pixels.push_back(c);
+        }
+    }
+    return icon;
+}
+
+}  // namespace
+
+windowing::ResourceTable UtilityResources() {
+    windowing::ResourceTable table;
+    for (const TemplateRow& t : Templates) table.dialogs.emplace_back(t.id, windowing::BuildDialogTemplate(t.row));
+    table.icons.push_back(Icon());
+    return table;
+}
+
+void RegisterUtilityResources(HINSTANCE instance) { windowing::RegisterResources(instance, UtilityResources()); }
