@@ -18,7 +18,7 @@ constexpr std::array<ChipRow, 8> kChips = {{
     {"RK50", 0x3371, false, kSizes},
     {"RK60", 0x1122, false, kSizes},
     {"RK70", 0x5122, false, kSizes},
-    {"RK80", 0x7122, true, kSizes, true},
+    {"RK80", 0x7122, true, kSizes, true, true},
 }};
 
 }  // namespace

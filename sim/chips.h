@@ -21,6 +21,8 @@ struct ChipRow {
     std::array<DWORD, 8> strapSizeMb;
     // Two integrated DisplayPort transmitters with their AUX channels.
     bool displayPorts = false;
+    // The integrated HDMI encoder (sim/outputs/hdmi_monitor.h).
+    bool hdmiEncoder = false;
 };
 
 const std::array<ChipRow, 8>& ChipTable();

@@ -10,6 +10,7 @@
 #include "sim/direct_access/direct_windows.h"
 #include "sim/display/display_decode.h"
 #include "sim/outputs/dvi_monitor.h"
+#include "sim/outputs/hdmi_monitor.h"
 #include "sim/outputs/lcd_panel.h"
 #include "sim/outputs/output_routing.h"
 
@@ -167,6 +168,8 @@ std::vector<OutputPicture> Scanout::LitOutputs() const {
         if (const auto received = panel->Received()) lit.push_back({"LCD", received->picture});
     for (const outputs::DviMonitor* monitor : board_.FindAll<outputs::DviMonitor>())
         if (const auto received = monitor->Received()) lit.push_back({"DVI", Pipe(received->pipe)});
+    for (const outputs::HdmiMonitor* monitor : board_.FindAll<outputs::HdmiMonitor>())
+        if (const auto received = monitor->Received()) lit.push_back({"HDMI", Pipe(received->picture.pipe)});
     return lit;
 }
 
