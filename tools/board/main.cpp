@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     board->Install();
-    if (!AttachCrtMonitor(*board, options->crt, &error) || !AttachDviMonitor(*board, options->dvi, &error)) {
+    if (!AttachCrtMonitor(*board, options->crt, &error) || !AttachDviMonitor(*board, options->dvi, &error) ||
+        !AttachHdmiMonitor(*board, options->hdmi, &error)) {
         std::fprintf(stderr, "board: %s\n", error.c_str());
         return 1;
     }

@@ -141,7 +141,11 @@ TEST_P(AudioRegeneration, MonitorRegeneratesTheRateWithinOnePpmOverTwentyWindows
     }
     const double all = board.Monitor().RegeneratedRate(from, from + 20 * WINDOW_US);
     EXPECT_LE(std::abs(all - rate) / rate * 1e6, 1.0) << "regenerated " << all << " Hz";
-    EXPECT_LE(worst, 2.0) << "worst single window, ppm";
+    // A window sends CTS + 1 in whole steps of 50, so where one step is worth
+    // more than 2 ppm (a CTS below 10000: 176.4 kHz and up on the slowest
+    // clocks) a window may miss by up to that step.
+    const double cts = board.Encoder().TmdsClockHz() * 6144 / (128.0 * rate);
+    EXPECT_LE(worst, std::max(2.0, 1e6 / (50 * cts))) << "worst single window, ppm";
     EXPECT_EQ(board.Encoder().ClockValues().back().n, 6144u);
 }
 

@@ -93,6 +93,7 @@ TEST_P(HdmiCorpus, HdmiSinkAsEdidDecodeReadsItAndTheNameItStores) {
     else hdmi_test::AttachTransmitter(board.Board(), 0x25, edid);
     InitHdmi();
     ASSERT_EQ(HdmiDeviceCount, 1u);
+    platform::SetRegistryDword(kDriverKey, u"InternalHDMIModeIndex", 0);  // the driver's key exists
 
     DetectOutputDevices(HDMI_BIT | DVI_BIT);
 
@@ -225,6 +226,8 @@ TEST(DviTwinPoll, TransmitterFollowsItsSinkSense) {
     DetectOutputDevices(HDMI_BIT | DVI_BIT);
     SetDviInfo();
     ASSERT_EQ(ConnectedDevices & SupportedDevices & 0x18, DVI_BIT);
+    // The switch powers the transmitter down and the DVI's enable starts it
+    // again: lit at once, not at the next poll pass.
     SetActiveOutputDevices(DVI_BIT);
     ASSERT_TRUE(rig.monitor->Received().has_value());
     EXPECT_TRUE(rig.monitor->Received()->dviSignalling);

@@ -196,7 +196,9 @@ TEST_P(HdmiFormat, MonitorReceivesTheVicTiming) {
         const auto mmio = board.Board().Decode().MmioTiming();
         ASSERT_TRUE(mmio.has_value());
         sim::display::PipeTiming inCharacters = *mmio;
-        for (DWORD* h : {&inCharacters.hBlankEnd, &inCharacters.hSyncEnd}) *h &= ~7u;
+        for (DWORD* h : {&inCharacters.hBlankStart, &inCharacters.hBlankEnd, &inCharacters.hSyncStart,
+                         &inCharacters.hSyncEnd})
+            *h &= ~7u;
         EXPECT_EQ(display_test::TimingDifferences(board.Board().Decode().CrtcTiming(0), inCharacters,
                                                   display_test::IGA1_PERIODS, false),
                   "");
