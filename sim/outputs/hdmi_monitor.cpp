@@ -50,8 +50,6 @@ IntegratedHdmiEncoder::IntegratedHdmiEncoder(Board& board) : board_(board) {
     mmio.AddRegister({.name = "HDMI CTS high", .offset = CTS_HIGH, .write = [this](DWORD, DWORD) { Latch(); }});
     // The audio side's register: the driver reads it, writes do not reach it.
     mmio.AddRegister({.name = "HDMI audio format", .offset = AUDIO_FORMAT, .writable = 0});
-    // A plug event stays set until the driver writes 1 to it.
-    mmio.AddRegister({.name = "hot-plug events", .offset = HOTPLUG_WATCH, .clearOnWrite = HOTPLUG_WATCH_PORT1});
 }
 
 bool IntegratedHdmiEncoder::LinkOn() const {

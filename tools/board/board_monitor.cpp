@@ -115,12 +115,13 @@ bool AttachHdmiMonitor(sim::Board& board, const MonitorChoice& choice, std::stri
     return true;
 }
 
-DWORD OutputsWithMonitors(const BoardOptions& options) {
+DWORD OutputsWithMonitors(const BoardOptions& options, const sim::ChipRow& chip) {
     DWORD mask = 0;
+    const bool hdmiConnector = chip.hdmiEncoder || options.hdmi.kind != MonitorChoice::None;
     if (options.hdmi.kind != MonitorChoice::None) mask |= 0x10 | 0x8;
     if (options.crt.kind != MonitorChoice::None) mask |= 0x1;
     if (options.lcdRow) mask |= 0x2;
-    if (options.dvi.kind != MonitorChoice::None) mask |= 0x8;
+    if (options.dvi.kind != MonitorChoice::None) mask |= hdmiConnector ? 0x800 : 0x8;
     return mask;
 }
 

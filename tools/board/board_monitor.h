@@ -43,8 +43,10 @@ bool AttachHdmiMonitor(sim::Board& board, const MonitorChoice& choice, std::stri
 
 // The DeviceMask of the outputs the options give a monitor (CRT 0x1, LCD 0x2,
 // DVI 0x8; an HDMI monitor its connector's HDMI 0x10 and the DVI twin the
-// driver makes first, 0x8).
-DWORD OutputsWithMonitors(const BoardOptions& options);
+// driver makes first, 0x8). The DVI connector's record comes after an HDMI
+// connector's twin: instance 1 (0x800) on chips with the integrated HDMI
+// encoder or with an HDMI monitor given.
+DWORD OutputsWithMonitors(const BoardOptions& options, const sim::ChipRow& chip);
 
 // Attaches a panel of the chosen panel-table row, when one was chosen, where
 // the board wires its panel: the integrated panel ports on the chips that

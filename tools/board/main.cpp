@@ -31,7 +31,7 @@ void SetPanelRegistry(const BoardOptions& options) {
 // What the board maker's registry holds before the driver starts: the
 // fragments given, the driver's own key (where the driver keeps what it
 // learns, such as the monitors' names) and the start mode asked for.
-bool PrepareRegistry(const BoardOptions& options) {
+bool PrepareRegistry(const BoardOptions& options, const sim::ChipRow& chip) {
     std::string error;
     if (options.defaultRegistry && !platform::LoadRegText(DefaultRegistryText, DefaultRegistryName, &error)) {
         std::fprintf(stderr, "board: %s\n", error.c_str());
@@ -51,7 +51,7 @@ bool PrepareRegistry(const BoardOptions& options) {
     // The outputs with a monitor (the panel, beside the CRT when its monitor is
     // there) are the ones the board maker switches on, unless a fragment chose.
     if (!platform::GetRegistryDword(DriverKey, u"DisplayDevice"))
-        platform::SetRegistryDword(DriverKey, u"DisplayDevice", OutputsWithMonitors(options));
+        platform::SetRegistryDword(DriverKey, u"DisplayDevice", OutputsWithMonitors(options, chip));
     if (!options.mode) return true;
     const ModeChoice& mode = *options.mode;
     const std::optional<DWORD> row = StartModeRow(mode);
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "board: unknown chip %s (RK10 to RK80)\n", options->chip.c_str());
         return 2;
     }
-    if (!PrepareRegistry(*options)) return 1;
+    if (!PrepareRegistry(*options, *chip)) return 1;
 
     sim::BoardConfig config;
     config.chipId = chip->deviceId;

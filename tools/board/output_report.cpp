@@ -114,7 +114,10 @@ bool ReportCrt(std::FILE* out, sim::Board& board, const OutputContext& context, 
 bool ReportDvi(std::FILE* out, sim::Board& board, const OutputContext& context, std::vector<ScannedRange>* shown) {
     const sim::outputs::DviMonitor* monitor = board.Find<sim::outputs::DviMonitor>();
     if (!monitor) return true;
-    std::string line = "dvi1: DVI 1, " + MonitorName(u"MonitorNameDvi") + ", ";
+    // Behind an HDMI connector's DVI twin (chips with the integrated HDMI
+    // encoder, or an HDMI monitor given) the connector's record is the second.
+    const bool second = board.Find<sim::outputs::IntegratedHdmiEncoder>() || board.Find<sim::outputs::HdmiMonitor>();
+    std::string line = "dvi1: DVI 1, " + MonitorName(second ? u"MonitorNameDvi2" : u"MonitorNameDvi") + ", ";
     if (!context.modeSet) {
         std::fprintf(out, "%sthe mode set failed, no picture\n", line.c_str());
         return false;
