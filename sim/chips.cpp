@@ -35,7 +35,7 @@ constexpr std::array<ChipRow, 8> kChips = {{
     {.name = "RK70", .deviceId = 0x5122, .decodeWindow = false, .strapSizeMb = kSizes, .tvNibbleRouting = true,
      .display = {false, true, false, 0}, .command = kPcieRing},
     {.name = "RK80", .deviceId = 0x7122, .decodeWindow = true, .strapSizeMb = kSizes, .displayPorts = true,
-     .tvNibbleRouting = true, .i2cController = true, .display = {true, true, true, 0},
+     .hdmiEncoder = true, .tvNibbleRouting = true, .i2cController = true, .display = {true, true, true, 0},
      .command = {.ring = true, .pcieGart = true, .dma = true, .persistentJump = true, .fetch64 = true,
                  .decodeWindow = true}},
 }};

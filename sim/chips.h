@@ -25,6 +25,8 @@ struct ChipRow {
     std::array<DWORD, 8> strapSizeMb;
     // Two integrated DisplayPort transmitters with their AUX channels.
     bool displayPorts = false;
+    // The integrated HDMI encoder (sim/outputs/hdmi_monitor.h).
+    bool hdmiEncoder = false;
     // The embedded TV encoder's register block at +0xC000 (RK20, RK30).
     bool embeddedTv = false;
     // CR6C names the TV of each pipe by nibble (high IGA1, low IGA2), in

@@ -49,10 +49,20 @@ const RegisterWindow::Region* RegisterWindow::FindRegion(DWORD offset) const {
 }
 
 DWORD RegisterWindow::ReadDword(DWORD aligned) {
-    if (auto row = rows_.find(aligned); row != rows_.end())
-        return row->second.declared.read ? row->second.declared.read(row->second.value) : row->second.value;
-    undeclared_.insert(aligned);
-    return latches_[aligned];
+    DWORD value = 0;
+    if (auto row = rows_.find(aligned); row != rows_.end()) {
+        value = row->second.declared.read ? row->second.declared.read(row->second.value) : row->second.value;
+    } else {
+        undeclared_.insert(aligned);
+        value = latches_[aligned];
+    }
+    if (watch_) watch_(aligned, false, value);
+    return value;
+}
+
+void RegisterWindow::SetAccessWatch(AccessWatch watch) {
+    std::lock_guard guard(lock_);
+    watch_ = std::move(watch);
 }
 
 void RegisterWindow::WriteDword(DWORD aligned, DWORD value, DWORD byteMask) {
@@ -61,6 +71,7 @@ void RegisterWindow::WriteDword(DWORD aligned, DWORD value, DWORD byteMask) {
         undeclared_.insert(aligned);
         DWORD& latch = latches_[aligned];
         latch = (latch & ~byteMask) | (value & byteMask);
+        if (watch_) watch_(aligned, true, latch);
         return;
     }
     Register& declared = row->second.declared;
@@ -69,6 +80,7 @@ void RegisterWindow::WriteDword(DWORD aligned, DWORD value, DWORD byteMask) {
     DWORD now = (old & ~writable) | (value & writable);
     now &= ~(value & declared.clearOnWrite & byteMask);
     row->second.value = now;
+    if (watch_) watch_(aligned, true, now);
     if (declared.write) declared.write(old, now);
 }
 

@@ -67,6 +67,12 @@ public:
     // hardware state). Regions are not reachable this way.
     void Poke(DWORD offset, DWORD value);
 
+    // An observer of every 32-bit register row and latch access: the 4-aligned
+    // offset, whether it was a write, and the value read or stored after it.
+    // Regions are not observed. One observer; a later call replaces it.
+    using AccessWatch = std::function<void(DWORD offset, bool write, DWORD value)>;
+    void SetAccessWatch(AccessWatch watch);
+
     WriteLog& Log() { return log_; }
     const WriteLog& Log() const { return log_; }
     // Offsets (4-aligned) that were accessed with no region or row behind them.
@@ -96,6 +102,7 @@ private:
     std::unordered_map<DWORD, DWORD> latches_;
     std::set<DWORD> undeclared_;
     WriteLog log_;
+    AccessWatch watch_;
 };
 
 }  // namespace sim

@@ -22,3 +22,9 @@ DisplayEngineLock::DisplayEngineLock() {
 DisplayEngineLock::~DisplayEngineLock() {
     LeaveCriticalSection(&Lock());
 }
+
+DisplayEngineTryLock::DisplayEngineTryLock() : acquired_(TryEnterCriticalSection(&Lock()) != FALSE) {}
+
+DisplayEngineTryLock::~DisplayEngineTryLock() {
+    if (acquired_) LeaveCriticalSection(&Lock());
+}

@@ -13,3 +13,17 @@ public:
     DisplayEngineLock(const DisplayEngineLock&) = delete;
     DisplayEngineLock& operator=(const DisplayEngineLock&) = delete;
 };
+
+// The try form, for a thread that must not wait on the lock: a holder may be
+// waiting for that thread's end. Holds the lock for its lifetime when it got it.
+class DisplayEngineTryLock {
+public:
+    DisplayEngineTryLock();
+    ~DisplayEngineTryLock();
+    bool Acquired() const { return acquired_; }
+    DisplayEngineTryLock(const DisplayEngineTryLock&) = delete;
+    DisplayEngineTryLock& operator=(const DisplayEngineTryLock&) = delete;
+
+private:
+    bool acquired_;
+};

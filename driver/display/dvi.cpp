@@ -466,7 +466,13 @@ void EnableDvi(DWORD mask) {
             WriteRegMask(tmds::CR6A, tmds::CR6A_TMDS_ON, tmds::CR6A_TMDS_ON);
             WriteRegMask(tmds::CR91, 0, tmds::CR91_TMDS_OFF);
             break;
-        case DVI_KIND_HDMI_TRANSMITTER: SetTmdsTransmitterMode(bit, 2); break;
+        case DVI_KIND_HDMI_TRANSMITTER:
+            // The switch's disable powered the transmitter down: started again
+            // first, as the HDMI enable does, or the DVI stays dark until a
+            // poll pass wakes it.
+            InitTmdsTransmitter(bit);
+            SetTmdsTransmitterMode(bit, 2);
+            break;
         case DVI_KIND_TRANSMITTER_DAC: StartKind4Transmitter(bit, 0x08, 0xCE); break;
         case DVI_KIND_INTEGRATED_HDMI: EnableIntegratedHdmi(); break;
         case DVI_KIND_TRANSMITTER_8: EnableTransmitter8(bit); break;

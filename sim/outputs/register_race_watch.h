@@ -1,4 +1,5 @@
-// A watch over the CRTC and sequencer register files for lost updates: a
+// A watch over the CRTC and sequencer register files, and over chosen 32-bit
+// registers of the register window, for lost updates: a
 // thread reads a register and writes it straight back (a read-modify-write),
 // but another thread wrote the register in between, so the bits that other
 // write changed are lost. The bus does not tell threads apart; the watch
@@ -7,6 +8,8 @@
 //
 // Attach it before driver threads run:
 //   auto& watch = board.Attach<sim::outputs::RegisterRaceWatch>(board);
+// or, with registers of the window as well:
+//   board.Attach<sim::outputs::RegisterRaceWatch>(board, std::vector<DWORD>{0xC294});
 #pragma once
 
 #include <map>
@@ -22,16 +25,16 @@
 namespace sim::outputs {
 
 struct LostUpdate {
-    std::string file;  // "CR" or "SR"
-    BYTE index;
-    BYTE readValue;    // what the writer had read
-    BYTE foreignValue; // what the other thread wrote meanwhile
-    BYTE written;      // what the writer then wrote
+    std::string file;    // "CR", "SR" or "MMIO"
+    DWORD index;         // the register index, or the window offset
+    DWORD readValue;     // what the writer had read
+    DWORD foreignValue;  // what the other thread wrote meanwhile
+    DWORD written;       // what the writer then wrote
 };
 
 class RegisterRaceWatch : public Model {
 public:
-    explicit RegisterRaceWatch(Board& board);
+    explicit RegisterRaceWatch(Board& board, std::vector<DWORD> mmioOffsets = {});
     std::vector<LostUpdate> LostUpdates() const;
     // Accesses seen, per thread; a race needs at least two threads.
     size_t ThreadsSeen() const;
@@ -39,24 +42,24 @@ public:
 private:
     struct Access {
         int file = -1;
-        BYTE index = 0;
+        DWORD index = 0;
         unsigned long long sequence = 0;
         bool read = false;
-        BYTE value = 0;
+        DWORD value = 0;
     };
     struct LastWrite {
         unsigned long long sequence = 0;
         std::thread::id thread{};
-        BYTE value = 0;
+        DWORD value = 0;
     };
     void Watch(int file, IndexedRegisterFile& registers);
-    void OnRead(int file, BYTE index, BYTE value);
-    void OnWrite(int file, BYTE index, BYTE written);
+    void OnRead(int file, DWORD index, DWORD value);
+    void OnWrite(int file, DWORD index, DWORD written);
 
     mutable std::mutex lock_;
     unsigned long long sequence_ = 0;
     std::map<std::thread::id, Access> last_;
-    LastWrite writes_[2][256];
+    std::map<std::pair<int, DWORD>, LastWrite> writes_;
     std::vector<LostUpdate> lost_;
 };
 

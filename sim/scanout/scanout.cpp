@@ -10,6 +10,7 @@
 #include "sim/direct_access/direct_windows.h"
 #include "sim/display/display_decode.h"
 #include "sim/outputs/dvi_monitor.h"
+#include "sim/outputs/hdmi_monitor.h"
 #include "sim/outputs/lcd_panel.h"
 #include "sim/outputs/output_routing.h"
 #include "sim/outputs/tv_set.h"
@@ -174,6 +175,8 @@ std::vector<OutputPicture> Scanout::LitOutputs() const {
         if (const auto received = monitor->Received()) lit.push_back({"DVI", Pipe(received->pipe)});
     for (const outputs::TvSet* tv : board_.FindAll<outputs::TvSet>())
         if (const auto received = tv->Received()) lit.push_back({"TV", Pipe(received->pipe)});
+    for (const outputs::HdmiMonitor* monitor : board_.FindAll<outputs::HdmiMonitor>())
+        if (const auto received = monitor->Received()) lit.push_back({"HDMI", Pipe(received->picture.pipe)});
     return lit;
 }
 

@@ -61,7 +61,7 @@ struct PipePicture {
 
 // A lit output and the picture its pipe feeds it.
 struct OutputPicture {
-    const char* output;  // "CRT": the chipset DAC; "LCD": a flat panel; "DVI": a DVI monitor; "TV"
+    const char* output;  // "CRT": the chipset DAC; "LCD": a flat panel; "DVI", "HDMI": such a monitor; "TV"
     PipePicture picture;
 };
 
@@ -75,8 +75,9 @@ public:
     // (sim/outputs/output_routing.h). The chipset DAC is lit while it is on
     // and its pipe runs; a flat panel (sim/outputs/lcd_panel.h) while its
     // path is on, with the picture the panel shows; a DVI monitor while it
-    // receives a picture (sim/outputs/dvi_monitor.h); a television ("TV")
-    // while its encoder drives it from a running pipe (sim/outputs/tv_set.h).
+    // receives a picture (sim/outputs/dvi_monitor.h), and so does an HDMI
+    // monitor (sim/outputs/hdmi_monitor.h); a television ("TV") while its
+    // encoder drives it from a running pipe (sim/outputs/tv_set.h).
     // A powered pad group
     // alone only shows that a digital port could carry a picture: the other
     // transmitters and encoders are not listed until their models tell when

@@ -10,6 +10,7 @@
 #include "sim/i2c/tmds_transmitters.h"
 #include "sim/outputs/crt_monitor.h"
 #include "sim/outputs/dvi_monitor.h"
+#include "sim/outputs/hdmi_monitor.h"
 #include "sim/outputs/lcd_panel.h"
 #include "sim/outputs/tv_set.h"
 #include "tools/board/default_edid.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr BYTE DVI_TRANSMITTER_PORT = 0x31;
 constexpr BYTE DVI_TRANSMITTER_ADDRESS = 0x10;
 constexpr BYTE DVI_TRANSMITTER_ID = 0x92;
+constexpr BYTE HDMI_TRANSMITTER_PORT = 0x25;
 
 // Chips with the integrated LVDS/DVP panel ports carry the panel there.
 constexpr const char* PANEL_PORT_CHIPS[] = {"RK20", "RK30", "RK60", "RK70", "RK80"};
@@ -96,12 +98,32 @@ bool AttachDviMonitor(sim::Board& board, const MonitorChoice& choice, std::strin
     return true;
 }
 
-DWORD OutputsWithMonitors(const BoardOptions& options) {
+bool AttachHdmiMonitor(sim::Board& board, const MonitorChoice& choice, std::string* error) {
+    if (choice.kind != MonitorChoice::File) return true;
+    std::vector<BYTE> edid;
+    if (!ReadEdidFile(choice.edidFile, &edid, error)) return false;
+    if (auto* encoder = board.Find<sim::outputs::IntegratedHdmiEncoder>()) {
+        board.Attach<sim::outputs::HdmiMonitor>(board, *encoder, std::move(edid));
+        return true;
+    }
+    // The pads the driver gives a transmitter on port 0x25: group 0x8 on RK40
+    // and RK50, 0x1 on RK10, 0x2 on the others.
+    const std::string_view name = board.Chip().name;
+    const DWORD padGroup = name == "RK40" || name == "RK50" ? 0x8 : name == "RK10" ? 0x1 : 0x2;
+    auto& transmitter =
+        board.Find<sim::i2c::I2CBuses>()->Port(HDMI_TRANSMITTER_PORT)->Attach<sim::i2c::HdmiTransmitter>();
+    board.Attach<sim::outputs::HdmiMonitor>(board, transmitter, HDMI_TRANSMITTER_PORT, padGroup, std::move(edid));
+    return true;
+}
+
+DWORD OutputsWithMonitors(const BoardOptions& options, const sim::ChipRow& chip) {
     DWORD mask = 0;
+    const bool hdmiConnector = chip.hdmiEncoder || options.hdmi.kind != MonitorChoice::None;
+    if (options.hdmi.kind != MonitorChoice::None) mask |= 0x10 | 0x8;
     if (options.crt.kind != MonitorChoice::None) mask |= 0x1;
     if (options.lcdRow) mask |= 0x2;
     if (options.tvStandard) mask |= 0x4;
-    if (options.dvi.kind != MonitorChoice::None) mask |= 0x8;
+    if (options.dvi.kind != MonitorChoice::None) mask |= hdmiConnector ? 0x800 : 0x8;
     return mask;
 }
 

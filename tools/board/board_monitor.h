@@ -34,9 +34,20 @@ DviWiring DviWiringOf(const sim::ChipRow& chip);
 // connector; nothing for None. False with the reason in *error as for the CRT.
 bool AttachDviMonitor(sim::Board& board, const MonitorChoice& choice, std::string* error);
 
+// Plugs an HDMI monitor with the EDID of the file into the board's HDMI
+// connector: behind the integrated HDMI encoder on chips with it (its DDC on
+// the hardware I2C controller), else behind an HDMI transmitter on I2C port
+// 0x25 (its DDC on that port, the link leaving by the pad group the driver
+// powers for it); nothing for None. False with the reason in *error as for
+// the CRT.
+bool AttachHdmiMonitor(sim::Board& board, const MonitorChoice& choice, std::string* error);
+
 // The DeviceMask of the outputs the options give a monitor (CRT 0x1, LCD 0x2,
-// TV 0x4, DVI 0x8).
-DWORD OutputsWithMonitors(const BoardOptions& options);
+// TV 0x4, DVI 0x8; an HDMI monitor its connector's HDMI 0x10 and the DVI
+// twin the driver makes first, 0x8). The DVI connector's record comes after
+// an HDMI connector's twin: instance 1 (0x800) on chips with the integrated
+// HDMI encoder or with an HDMI monitor given.
+DWORD OutputsWithMonitors(const BoardOptions& options, const sim::ChipRow& chip);
 
 // Attaches a panel of the chosen panel-table row, when one was chosen, where
 // the board wires its panel: the integrated panel ports on the chips that

@@ -35,6 +35,11 @@ const char BoardUsage[] =
     "                                65536), composite, behind the chip's\n"
     "                                embedded encoder (RK20, RK30) or a TV\n"
     "                                encoder on I2C port 0x2C; none by default\n"
+    "                  hdmi=FILE.bin an HDMI monitor with that EDID, behind\n"
+    "                                the integrated HDMI encoder (RK80) or an\n"
+    "                                HDMI transmitter on I2C port 0x25, its\n"
+    "                                connector's HDMI and DVI outputs both\n"
+    "                                asked for; hdmi=none (the default) none\n"
     "                  The outputs given a monitor become \"DisplayDevice\"\n"
     "                  unless a --reg fragment sets it.\n"
     "  --mode WxHxBPP  start mode, e.g. 1024x768x16 (60 Hz), in place of the\n"
@@ -145,10 +150,10 @@ bool ParseLcdPanel(const std::string& value, BoardOptions* options) {
     return true;
 }
 
-bool ParseDviMonitor(const std::string& value, BoardOptions* options) {
+bool ParseDigitalMonitor(const std::string& value, MonitorChoice* choice) {
     if (value.empty()) return false;
-    options->dvi.kind = value == "none" ? MonitorChoice::None : MonitorChoice::File;
-    options->dvi.edidFile = value == "none" ? "" : value;
+    choice->kind = value == "none" ? MonitorChoice::None : MonitorChoice::File;
+    choice->edidFile = value == "none" ? "" : value;
     return true;
 }
 
@@ -162,6 +167,14 @@ bool ParseTvStandard(const std::string& value, BoardOptions* options) {
         return true;
     }
     return false;
+}
+
+bool ParseDviMonitor(const std::string& value, BoardOptions* options) {
+    return ParseDigitalMonitor(value, &options->dvi);
+}
+
+bool ParseHdmiMonitor(const std::string& value, BoardOptions* options) {
+    return ParseDigitalMonitor(value, &options->hdmi);
 }
 
 // All forms a --monitor value may take, for the error message.
@@ -205,6 +218,7 @@ const MonitorKind MonitorKinds[] = {
     {"lcd", "lcd=ROW (a panel-table row, 0 to 21)", ParseLcdPanel},
     {"dvi", "dvi=FILE.bin|none", ParseDviMonitor},
     {"tv", "tv=STANDARD (1, 2, 4, 8, 16, 32, 64, 4096, 8192, 16384, 32768 or 65536)", ParseTvStandard},
+    {"hdmi", "hdmi=FILE.bin|none", ParseHdmiMonitor},
 };
 const size_t MonitorKindCount = std::size(MonitorKinds);
 

@@ -49,6 +49,7 @@ struct BoardOptions {
     std::optional<DWORD> lcdRow;        // --monitor lcd=ROW: a panel of that panel-table row
     MonitorChoice dvi{MonitorChoice::None, ""};  // --monitor dvi=...
     std::optional<DWORD> tvStandard;    // --monitor tv=STANDARD: a TV of that standard
+    MonitorChoice hdmi{MonitorChoice::None, ""};  // --monitor hdmi=...
     std::optional<ModeChoice> mode;     // none: the driver's own start mode
     std::string outDir = "shots";
     bool windowDemo = false;  // a dialog over the scene (tools/board/window_demo.h)

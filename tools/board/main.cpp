@@ -50,7 +50,7 @@ void SetTvRegistry(const BoardOptions& options) {
 // What the board maker's registry holds before the driver starts: the
 // fragments given, the driver's own key (where the driver keeps what it
 // learns, such as the monitors' names) and the start mode asked for.
-bool PrepareRegistry(const BoardOptions& options) {
+bool PrepareRegistry(const BoardOptions& options, const sim::ChipRow& chip) {
     std::string error;
     if (options.defaultRegistry && !platform::LoadRegText(DefaultRegistryText, DefaultRegistryName, &error)) {
         std::fprintf(stderr, "board: %s\n", error.c_str());
@@ -71,7 +71,7 @@ bool PrepareRegistry(const BoardOptions& options) {
     // The outputs with a monitor (the panel, beside the CRT when its monitor is
     // there) are the ones the board maker switches on, unless a fragment chose.
     if (!platform::GetRegistryDword(DriverKey, u"DisplayDevice"))
-        platform::SetRegistryDword(DriverKey, u"DisplayDevice", OutputsWithMonitors(options));
+        platform::SetRegistryDword(DriverKey, u"DisplayDevice", OutputsWithMonitors(options, chip));
     if (!options.mode) return true;
     const ModeChoice& mode = *options.mode;
     const std::optional<DWORD> row = StartModeRow(mode);
@@ -122,7 +122,7 @@ int RunBoard(const BoardOptions& options, const sim::ChipRow& chip, const BootSe
             std::fprintf(stderr, "board: %s\n", error.c_str());
             return 1;
         }
-    } else if (!PrepareRegistry(options)) {
+    } else if (!PrepareRegistry(options, chip)) {
         return 1;
     }
     // The audio file is read before anything starts, so that one the board
@@ -150,7 +150,8 @@ int RunBoard(const BoardOptions& options, const sim::ChipRow& chip, const BootSe
     }
     if (audio) audio->Attach(*board);
     board->Install();
-    if (!AttachCrtMonitor(*board, options.crt, &error) || !AttachDviMonitor(*board, options.dvi, &error)) {
+    if (!AttachCrtMonitor(*board, options.crt, &error) || !AttachDviMonitor(*board, options.dvi, &error) ||
+        !AttachHdmiMonitor(*board, options.hdmi, &error)) {
         std::fprintf(stderr, "board: %s\n", error.c_str());
         return 1;
     }

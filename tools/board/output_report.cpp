@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "sim/outputs/crt_monitor.h"
 #include "sim/outputs/dvi_monitor.h"
+#include "sim/outputs/hdmi_monitor.h"
 #include "sim/outputs/lcd_panel.h"
 #include "sim/outputs/output_routing.h"
 #include "sim/outputs/tv_set.h"
@@ -114,7 +115,10 @@ bool ReportCrt(std::FILE* out, sim::Board& board, const OutputContext& context, 
 bool ReportDvi(std::FILE* out, sim::Board& board, const OutputContext& context, std::vector<ScannedRange>* shown) {
     const sim::outputs::DviMonitor* monitor = board.Find<sim::outputs::DviMonitor>();
     if (!monitor) return true;
-    std::string line = "dvi1: DVI 1, " + MonitorName(u"MonitorNameDvi") + ", ";
+    // Behind an HDMI connector's DVI twin (chips with the integrated HDMI
+    // encoder, or an HDMI monitor given) the connector's record is the second.
+    const bool second = board.Find<sim::outputs::IntegratedHdmiEncoder>() || board.Find<sim::outputs::HdmiMonitor>();
+    std::string line = "dvi1: DVI 1, " + MonitorName(second ? u"MonitorNameDvi2" : u"MonitorNameDvi") + ", ";
     if (!context.modeSet) {
         std::fprintf(out, "%sthe mode set failed, no picture\n", line.c_str());
         return false;
@@ -127,6 +131,29 @@ bool ReportDvi(std::FILE* out, sim::Board& board, const OutputContext& context, 
     const sim::scanout::PipePicture picture = board.Find<sim::scanout::Scanout>()->Pipe(received->pipe);
     shown->push_back(RangeOf(picture));
     return WritePicture(out, picture, context.outDir, "dvi1");
+}
+
+// The board's HDMI connector, when a monitor is plugged into it: HDMI 1 while
+// the link carries HDMI, its DVI twin (DVI 1) while it carries DVI signalling.
+bool ReportHdmi(std::FILE* out, sim::Board& board, const OutputContext& context, std::vector<ScannedRange>* shown) {
+    const sim::outputs::HdmiMonitor* monitor = board.Find<sim::outputs::HdmiMonitor>();
+    if (!monitor) return true;
+    const std::optional<sim::outputs::HdmiReception> received = context.modeSet ? monitor->Received() : std::nullopt;
+    const bool dvi = received && received->dviSignalling;
+    std::string line = dvi ? "dvi1: DVI 1, " + MonitorName(u"MonitorNameDvi") + ", "
+                           : "hdmi1: HDMI 1, " + MonitorName(u"MonitorNameHdmi") + ", ";
+    if (!context.modeSet) {
+        std::fprintf(out, "%sthe mode set failed, no picture\n", line.c_str());
+        return false;
+    }
+    if (!received) line += "not lit, dark";
+    else line += Format("lit on %s, receives ", PipeName(received->picture.pipe)) +
+                 Modeline(received->picture.timing, received->picture.pixelClockHz);
+    std::fprintf(out, "%s\n", line.c_str());
+    if (!received) return true;
+    const sim::scanout::PipePicture picture = board.Find<sim::scanout::Scanout>()->Pipe(received->picture.pipe);
+    shown->push_back(RangeOf(picture));
+    return WritePicture(out, picture, context.outDir, dvi ? "dvi1" : "hdmi1");
 }
 
 // The board's flat panel, LCD 1: its size, whether it is lit and from which
@@ -205,6 +232,7 @@ bool ReportOutputs(std::FILE* out, sim::Board& board, const OutputContext& conte
     const bool lcd = ReportLcd(out, board, context, &shown);
     const bool dvi = ReportDvi(out, board, context, &shown);
     const bool tv = ReportTv(out, board, context, &shown);
+    const bool hdmi = ReportHdmi(out, board, context, &shown);
     if (context.modeSet) ReportUnshownDesktops(out, board, context, shown);
-    return crt && lcd && dvi && tv;
+    return crt && lcd && dvi && tv && hdmi;
 }

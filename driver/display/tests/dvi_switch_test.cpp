@@ -54,9 +54,15 @@ public:
         platform::SetRegistryDword(kDriverKey, u"DisplayModeNum", row);
         platform::SetClockSpeedup(1000);  // the kind-4 start-up's waits
         started_ = board_.Start() != nullptr;
+        // The source's record; on chips with the integrated HDMI encoder its
+        // DVI twin comes first.
+        for (DWORD i = 0; i < DviDeviceCount; ++i)
+            if (DviDevices[i].kind == source.kind) bit_ = InstanceBit(DVI_BIT, i);
     }
     ~DviDriverBoard() { platform::SetClockSpeedup(1); }
     bool Started() const { return started_; }
+    // The DeviceMask bit of the source's DVI record; 0 when the probe missed it.
+    DWORD Bit() const { return bit_; }
     DriverBoard& Driver() { return board_; }
     dvi_test::DviRig& Rig() { return rig_; }
     std::optional<sim::outputs::ReceivedPicture> Received() { return rig_.monitor->Received(); }
@@ -70,6 +76,7 @@ private:
     DriverBoard board_;
     dvi_test::DviRig rig_;
     bool started_ = false;
+    DWORD bit_ = 0;
 };
 
 const display_test::EndPeriods& PeriodsOf(unsigned pipe) {
@@ -82,12 +89,11 @@ TEST_P(DviSwitch, LightsTheMonitorWithTheModeAndDarkensItAgain) {
     const DWORD row = 6;  // 1024 x 768, 16 bpp, 60 Hz
     DviDriverBoard board(GetParam(), row);
     ASSERT_TRUE(board.Started());
-    ASSERT_EQ(DviDeviceCount, 1u);
-    ASSERT_EQ(DviDevices[0].kind, GetParam().kind);
+    ASSERT_NE(board.Bit(), 0u);
 
-    board.Driver().SwitchOutputsOn(DVI_BIT);
+    board.Driver().SwitchOutputsOn(board.Bit());
 
-    ASSERT_EQ(ActiveDevices, DVI_BIT);
+    ASSERT_EQ(ActiveDevices, board.Bit());
     const std::optional<sim::outputs::ReceivedPicture> picture = board.Received();
     ASSERT_TRUE(picture.has_value()) << "the DVI monitor stays dark";
     EXPECT_TRUE(board.ListedAsLit());
@@ -114,9 +120,9 @@ TEST(DviKind4, StartUpGivesUpAfterTwentyResetPulses) {
     ASSERT_TRUE(board.Started());
     board.Rig().dac->SetReadyAfter(std::nullopt);
 
-    board.Driver().SwitchOutputsOn(DVI_BIT);
+    board.Driver().SwitchOutputsOn(board.Bit());
 
-    ASSERT_EQ(ActiveDevices, DVI_BIT);
+    ASSERT_EQ(ActiveDevices, board.Bit());
     EXPECT_EQ(board.Rig().dac->ResetPulses(), 21u);
     EXPECT_FALSE(board.Received().has_value());
     EXPECT_EQ(I2CReadByte(dvi_test::KIND_4.port, dvi_test::KIND_4.address, 0x4B), 0x17);
@@ -127,7 +133,7 @@ TEST(DviKind4, ReadyAfterSomePulsesStopsPulsing) {
     ASSERT_TRUE(board.Started());
     board.Rig().dac->SetReadyAfter(3);
 
-    board.Driver().SwitchOutputsOn(DVI_BIT);
+    board.Driver().SwitchOutputsOn(board.Bit());
 
     EXPECT_EQ(board.Rig().dac->ResetPulses(), 3u);
     EXPECT_TRUE(board.Received().has_value());
@@ -193,9 +199,9 @@ TEST_P(DviWideMode, SixtyHertzRunsOnTheReducedBlankingTiming) {
     DviDriverBoard board(dvi_test::KIND_1, row);
     ASSERT_TRUE(board.Started());
 
-    board.Driver().SwitchOutputsOn(DVI_BIT);
+    board.Driver().SwitchOutputsOn(board.Bit());
 
-    ASSERT_EQ(ActiveDevices, DVI_BIT);
+    ASSERT_EQ(ActiveDevices, board.Bit());
     const std::optional<sim::outputs::ReceivedPicture> picture = board.Received();
     ASSERT_TRUE(picture.has_value());
     const display_test::EndPeriods& periods = PeriodsOf(picture->pipe);

@@ -93,6 +93,9 @@ public:
         routing_ = Board().Find<sim::outputs::OutputRouting>();
         EXPECT_NE(routing_, nullptr);
     }
+    // An integrated HDMI a test left on has its audio clock thread running:
+    // it ends before the register window goes.
+    ~OutputBoard() { StopHdmiAudioThread(); }
     sim::outputs::RoutingState Routing() const { return routing_->State(); }
 
 private:
@@ -107,6 +110,7 @@ public:
         board_->Install();
         MonitorCount = 1;
     }
+    ~DriverBoard() { StopHdmiAudioThread(); }
 
     sim::outputs::CrtMonitor& AttachMonitor(BYTE ddcPort, std::vector<BYTE> edid) {
         return board_->Attach<sim::outputs::CrtMonitor>(*board_, ddcPort, std::move(edid));

@@ -6,93 +6,123 @@
 #include <vector>
 
 #include "driver/display/display_engine.h"
+#include "driver/display/mode_table.h"
 #include "driver/display/output_poll.h"
 #include "driver/display/tests/edid_corpus.h"
 #include "driver/display/tests/output_board.h"
 #include "platform/threads.h"
 #include "sim/i2c/i2c_buses.h"
 #include "sim/i2c/i2c_devices.h"
+#include "sim/outputs/hdmi_monitor.h"
 
 namespace output_test {
 namespace {
 
 using display_test::RK80;
 
-constexpr DWORD NO_SINK = 0x80000000;
-constexpr DWORD SINK = 0x40000000;
+const char* const kHdmiSink = "d-00002d99eefd.bin";  // "K3-2", CTA-861 with the HDMI vendor block
+const char* const kDviSink = "d-000612d8723b.bin";   // "DELL U2212HM", no extension
 
-// CRT1, LCD1 on pad group 0x8 and the integrated HDMI on group 0x1, all on.
+std::vector<BYTE> Edid(const char* name) {
+    return edid_corpus::Read(CorpusFile(name));
+}
+
+// CRT1, LCD1 on pad group 0x8, and the integrated HDMI with its DVI twin as
+// the probe makes them, an HDMI monitor behind it; CRT1, LCD1 and HDMI1 on at
+// 640 x 480, the HDMI's format.
 class IntegratedHdmi : public ::testing::Test {
 protected:
     IntegratedHdmi() : board_(RK80) {
+        platform::SetClockSpeedup(100);  // the encoder's start-up wait
+        sim::Board& b = board_.Board();
+        monitor_ = &b.Attach<sim::outputs::HdmiMonitor>(b, *b.Find<sim::outputs::IntegratedHdmiEncoder>(),
+                                                         Edid(kHdmiSink));
         AddCrt(0);
         AddLcd(LCD_KIND_CHIPSET_LVDS, 0x8, 0x8);
-        AddHdmi(HDMI_KIND_INTEGRATED, 0x1, 0x1);
-        AddDvi(DVI_KIND_INTEGRATED_HDMI, 0, 0, 0);  // the HDMI connector's DVI twin
-        ConnectedDevices = SupportedDevices = 0x1B;
-        board_.Board().Find<sim::i2c::I2CBuses>()->Controller()->Bus().Attach<sim::i2c::EdidEeprom>(
-            edid_corpus::Read(CorpusFile("d-00002d99eefd.bin")));
+        InitHdmi();
+        UseMode(1);
+        DetectOutputDevices(HDMI_BIT);
+        SetHdmiInfo();
+        ConnectedDevices |= 0x3;
+        SupportedDevices |= 0x3;
         SetActiveOutputDevices(0x13);
     }
-    void Hotplug(DWORD state, DWORD watch) {
-        board_.Board().Mmio().Poke(0xC730, state);
-        board_.Board().Mmio().Poke(0x1280, watch);
+    ~IntegratedHdmi() override {
+        SetActiveOutputDevices(CRT_BIT);  // the audio clock thread ends with the output
+        platform::SetClockSpeedup(1);
     }
-    bool HdmiLit() { return board_.Routing().Pad(0x1).powered; }
+    static void UseMode(DWORD row) {
+        const ModeTimingRow& r = ModeTimingTable[row];
+        DisplayModeNum = row;
+        ModeTimingId = r.code;
+        ModeWidth = r.width;
+        ModeHeight = r.height;
+        ModeBpp = r.bpp;
+        ModeRefresh = r.refresh;
+    }
+    bool HdmiLit() { return monitor_->Received().has_value(); }
 
     OutputBoard board_;
+    sim::outputs::HdmiMonitor* monitor_ = nullptr;
 };
 
-TEST_F(IntegratedHdmi, UnpluggedSinkSwitchesOnlyThatOutputOff) {
+TEST_F(IntegratedHdmi, UnpluggedSinkGoesDarkAndLeavesTheActiveSetAtItsDetection) {
     ASSERT_TRUE(HdmiLit());
-    Hotplug(NO_SINK, 0);  // also when nothing reported a plug
+    monitor_->Unplug();
 
     OutputPollPass();
 
     EXPECT_FALSE(HdmiLit());
     EXPECT_TRUE(board_.Routing().Pad(0x8).powered);
     EXPECT_TRUE(board_.Routing().dac.Lit());
+    EXPECT_EQ(ActiveDevices & HDMI_BIT, HDMI_BIT);
+    DetectOutputDevices(HDMI_BIT);
+    EXPECT_EQ(ActiveDevices & HDMI_BIT, 0u);
+    EXPECT_EQ(ConnectedDevices & HDMI_BIT, 0u);
 }
 
 TEST_F(IntegratedHdmi, PluggedSinkIsReadAndBroughtUp) {
-    Hotplug(NO_SINK, 0);
+    monitor_->Unplug();
     OutputPollPass();
     ASSERT_FALSE(HdmiLit());
-    ActiveDevices |= 0x8;  // the DVI twin, which an HDMI sink takes over
-    board_.Board().Mmio().Poke(0xC280, 0x2);
-    Hotplug(SINK, 0x800);
+    ActiveDevices |= DVI_BIT;  // the DVI twin, which an HDMI sink takes over
+    monitor_->Plug();
 
     OutputPollPass();
 
-    EXPECT_TRUE(HdmiLit());
-    EXPECT_EQ(ActiveDevices & 0x8, 0u);
-    EXPECT_EQ(board_.Board().Mmio().Peek(0xC280) & 0x2, 0u);
+    const auto received = monitor_->Received();
+    ASSERT_TRUE(received.has_value());
+    EXPECT_FALSE(received->dviSignalling);
+    EXPECT_EQ(ActiveDevices & DVI_BIT, 0u);
     EXPECT_STREQ(HdmiDevices[0].monitor.name, "K3-2");
     ASSERT_NE(MonitorModeList, nullptr);
     EXPECT_EQ(MonitorModeList->deviceMask, HDMI_BIT);
 }
 
 // A DVI sink on the HDMI connector: the DVI twin becomes active instead, and
-// the same pass brings it up and reads the sink's EDID for it.
+// the same pass brings it up in DVI signalling and reads the sink's EDID for it.
 TEST_F(IntegratedHdmi, DviSinkHandsTheConnectorToTheDviTwin) {
-    Hotplug(NO_SINK, 0);
+    monitor_->Unplug();
     OutputPollPass();
-    HdmiDevices[0].sinkType = HDMI_SINK_DVI;
-    Hotplug(SINK, 0x800);
+    monitor_->Plug(Edid(kDviSink));
 
     OutputPollPass();
 
+    EXPECT_EQ(HdmiDevices[0].sinkType, HDMI_SINK_DVI);
     EXPECT_EQ(ActiveDevices & 0x18, 0x18u);
-    EXPECT_FALSE(HdmiLit());
+    const auto received = monitor_->Received();
+    ASSERT_TRUE(received.has_value());
+    EXPECT_TRUE(received->dviSignalling);
     bool dviNode = false;
     for (const MonitorModes* m = MonitorModeList; m; m = m->next) dviNode = dviNode || m->deviceMask == DVI_BIT;
     EXPECT_TRUE(dviNode);
-    EXPECT_STREQ(DviDevices[0].monitor.name, "K3-2");
+    EXPECT_STREQ(DviDevices[0].monitor.name, "DELL U2212HM");
 }
 
 TEST_F(IntegratedHdmi, InactiveOutputsAreNotPolled) {
     SetActiveOutputDevices(0x3);
-    Hotplug(SINK, 0x800);
+    monitor_->Unplug();
+    monitor_->Plug();
     board_.Board().Mmio().Log().Clear();
 
     OutputPollPass();

@@ -1,12 +1,15 @@
-// Output switches on one thread against detection and poll passes on another:
-// both read-modify-write the same pad, routing and port registers and talk
-// on the same I2C buses. Under the display-engine lock no update of one is
-// lost to the other, every I2C transaction arrives whole, and the outputs end
-// as the last switch set them.
+// Output switches on one thread against detection and poll passes on another,
+// and the integrated HDMI's audio clock thread beside both: they
+// read-modify-write the same pad, routing, port, CRFD and encoder registers
+// and talk on the same I2C buses. Under the display-engine lock no update of
+// one is lost to another, every I2C transaction arrives whole, the audio clock
+// values are those of the format on the pipe, and the outputs end as the last
+// switch set them.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -20,7 +23,9 @@
 #include "platform/ddk.h"
 #include "sim/i2c/i2c_buses.h"
 #include "sim/i2c/i2c_devices.h"
+#include "sim/outputs/hdmi_monitor.h"
 #include "sim/outputs/register_race_watch.h"
+#include "platform/threads.h"
 
 namespace output_test {
 namespace {
@@ -79,7 +84,11 @@ std::map<std::string, BYTE> OutputRegisters(sim::Board& board) {
 
 TEST(OutputRace, SwitchesAndDetectionPassesNeverInterleave) {
     DriverBoard board(CHIP_RK80);
-    auto& watch = board.Board().Attach<sim::outputs::RegisterRaceWatch>(board.Board());
+    // The encoder registers either thread read-modify-writes.
+    auto& watch = board.Board().Attach<sim::outputs::RegisterRaceWatch>(
+        board.Board(), std::vector<DWORD>{0xC000, 0xC280, 0xC294, 0xC298, 0xC29C, 0xC404, 0xC414, 0xC424, 0xC4D4,
+                                          0xC740, 0xC744, 0xC748, 0xC74C});
+    platform::SetClockSpeedup(20);  // the encoder's start-up wait; the audio clock steps every millisecond
     const std::vector<BYTE> analog = edid_corpus::Read(CorpusFile("a-00003389e037.bin"));
     const std::vector<BYTE> digital = edid_corpus::Read(CorpusFile("d-00002d99eefd.bin"));
     board.AttachMonitor(0x26, analog);
@@ -87,17 +96,18 @@ TEST(OutputRace, SwitchesAndDetectionPassesNeverInterleave) {
     auto* buses = board.Board().Find<sim::i2c::I2CBuses>();
     auto& te10 = buses->Port(0x31)->Attach<sim::i2c::RegisterDevice>(TE10_ADDRESS);
     sim::i2c::I2CBus& hdmiBus = buses->Controller()->Bus();
-    hdmiBus.Attach<sim::i2c::EdidEeprom>(digital);
-    board.Board().Mmio().Poke(0xC730, 0x40000000);  // a sink on the integrated HDMI
-    board.Board().Mmio().Poke(0x1280, 0x800);
+    auto* encoder = board.Board().Find<sim::outputs::IntegratedHdmiEncoder>();
+    auto& hdmi = board.Board().Attach<sim::outputs::HdmiMonitor>(board.Board(), *encoder, digital);
+    encoder->SetAudioFormat(0x0011);  // 48 kHz, 16 bits, 2 channels
     ASSERT_NE(board.Start(), nullptr);
+    ASSERT_EQ(HdmiDeviceCount, 1u);
+    ASSERT_EQ(HdmiDevices[0].kind, HDMI_KIND_INTEGRATED);
 
     // CRT2 on the TE10's DAC, LCD1, and the integrated HDMI beside CRT1.
     AddCrt(CRT_KIND_TE10_DAC);
     CrtDevices[1].i2cPort = 0x31;
     CrtDevices[1].i2cAddress = TE10_ADDRESS;
     AddLcd(LCD_KIND_CHIPSET_LVDS, 0x8, 0x8);
-    AddHdmi(HDMI_KIND_INTEGRATED, 0x1, 0x1);
     SetCrtInfo();
     ConnectedDevices |= 0x12;
     SupportedDevices |= 0x12;
@@ -114,8 +124,17 @@ TEST(OutputRace, SwitchesAndDetectionPassesNeverInterleave) {
     auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
     // Looked at between requests, under the lock: the HDMI's pads are lit
     // exactly while it is active, and the DAC while CRT1 is.
-    std::atomic<unsigned> strayHdmi{0}, wrongSwitch{0};
-    auto hdmiLit = [&] { return board.Routing().Pad(0x1).powered; };
+    std::atomic<unsigned> strayHdmi{0}, wrongSwitch{0}, staleClock{0};
+    auto hdmiLit = [&] { return hdmi.Received().has_value(); };
+    // N and CTS as the encoder holds them, within 1 % of what the pipe's clock
+    // gives for 48 kHz: the start uses the format's clock, and the thread's
+    // next step the clock of the pipe that now feeds the encoder.
+    auto clockValuesFit = [&] {
+        const auto values = encoder->ClockValues();
+        if (values.empty()) return false;
+        const double cts = encoder->TmdsClockHz() * 6144 / (128.0 * 48000);
+        return values.back().n == 6144 && std::abs(values.back().cts - cts) <= cts * 0.01;
+    };
     std::thread detection([&] {
         for (size_t pass = 0; pass < PASSES; ++pass) {
             if (pass % 8 == 0) DetectOutputDevices(ALL_OUTPUTS);
@@ -136,17 +155,23 @@ TEST(OutputRace, SwitchesAndDetectionPassesNeverInterleave) {
                 board.Routing().dac.Lit() != ((request & CRT_BIT) != 0))
                 ++wrongSwitch;
         }
+        if (request & HDMI_BIT) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!clockValuesFit() && std::chrono::steady_clock::now() < until) pause();
+            if (!clockValuesFit()) ++staleClock;
+        }
         pause();
     }
     detection.join();
     EXPECT_EQ(strayHdmi, 0u);
     EXPECT_EQ(wrongSwitch, 0u);
+    EXPECT_EQ(staleClock, 0u);
     const DWORD last = requests[(SWITCHES - 1) % requests.size()];
 
     EXPECT_TRUE(watch.LostUpdates().empty()) << watch.LostUpdates().size() << " lost, first "
-                                             << watch.LostUpdates().front().file << std::hex
-                                             << int(watch.LostUpdates().front().index);
-    EXPECT_GE(watch.ThreadsSeen(), 2u);
+                                             << watch.LostUpdates().front().file << std::hex << " "
+                                             << watch.LostUpdates().front().index;
+    EXPECT_GE(watch.ThreadsSeen(), 3u);  // the switches, the passes and the audio clock
     EXPECT_EQ(BrokenTransactions(*buses->Port(0x26), analog), "");
     EXPECT_EQ(BrokenTransactions(*buses->Port(0x31), analog), "");
     EXPECT_EQ(BrokenTransactions(hdmiBus, digital), "");
@@ -163,6 +188,8 @@ TEST(OutputRace, SwitchesAndDetectionPassesNeverInterleave) {
     EXPECT_EQ(raced, OutputRegisters(board.Board()));
     EXPECT_EQ(racedRouting.dac.Lit(), board.Routing().dac.Lit());
     EXPECT_EQ(te10Dac, te10.Get(0x0E));
+    EXPECT_EQ(HdmiAudioThread, nullptr);
+    platform::SetClockSpeedup(1);
 }
 
 }  // namespace
