@@ -118,8 +118,8 @@ void ExpectTurned(BltBoard& board, const GPESurf* off, const GPESurf* reference,
     const TurnedSurface turned{off, rotation};
     const BYTE* video = board.Board().VideoMemory();
     int wrong = 0;
-    for (LONG y = 0; y < off->Height() && wrong < 5; ++y)
-        for (LONG x = 0; x < off->Width() && wrong < 5; ++x) {
+    for (LONG y = 0; y < off->ScreenHeight() && wrong < 5; ++y)
+        for (LONG x = 0; x < off->ScreenWidth() && wrong < 5; ++x) {
             DWORD got = 0;
             std::memcpy(&got, video + turned.Offset(x, y), 2);
             const DWORD want = gpe_pixel::Read(reference->GetPtr(0, y), x, 16);
