@@ -26,6 +26,7 @@
 
 #include "driver/display/tests/edid_corpus.h"
 #include "driver/display/tests/edid_decode.h"
+#include "tools/board/tests/board_modeline.h"
 
 namespace {
 
@@ -46,39 +47,9 @@ const std::map<std::string, std::string> kRowStandards = {
     {"1280x720@60", "--gtf w=1280,h=720,fps=60"},  // GTF, not DMT 0x55
 };
 
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
-struct Modeline {
-    double clockMHz = 0;
-    unsigned h[4] = {};  // active, sync start, sync end, total
-    unsigned v[4] = {};
-    bool hNegative = false, vNegative = false;
-};
-
-std::optional<Modeline> FindModeline(const std::string& text) {
-    static const std::regex line(
-        R"re(Modeline "[^"]*" ([\d.]+)  (\d+) (\d+) (\d+) (\d+)  (\d+) (\d+) (\d+) (\d+)  ([+-])HSync ([+-])VSync)re");
-    std::smatch m;
-    if (!std::regex_search(text, m, line)) return std::nullopt;
-    Modeline l;
-    l.clockMHz = std::stod(m[1]);
-    for (int i = 0; i < 4; ++i) {
-        l.h[i] = static_cast<unsigned>(std::stoul(m[2 + i]));
-        l.v[i] = static_cast<unsigned>(std::stoul(m[6 + i]));
-    }
-    l.hNegative = m[10] == "-";
-    l.vNegative = m[11] == "-";
-    return l;
-}
+using board_test::FindModeline;
+using board_test::Modeline;
+using board_test::RunCommand;
 
 // What the pipe can send of a timing: IGA1's characters of 8 pixels.
 Modeline OnPipe(Modeline l, bool iga1) {
