@@ -7,7 +7,7 @@
 #include "audio/controller/hd_controller.h"
 #include "audio/device_reg_key.h"
 
-CDriverContext::CDriverContext() = default;
+CDriverContext::CDriverContext() { InitializeCriticalSection(&renderLock); }
 
 // The key goes first; the codec before the controller, since freeing its
 // widget table goes through the controller; the controller stops its
@@ -20,6 +20,19 @@ CDriverContext::~CDriverContext() {
     delete controller;
     delete[] mixerLines;
     delete[] mixerControls;
+    // Handles a client never closed.
+    while (MixerHandle* handle = mixerHandles) {
+        mixerHandles = handle->next;
+        delete handle;
+    }
+    DeleteCriticalSection(&renderLock);
+}
+
+RenderSettings CDriverContext::ReadRenderSettings() {
+    EnterCriticalSection(&renderLock);
+    const RenderSettings settings{bandSwitch, bands, delaySwitch, delayMs};
+    LeaveCriticalSection(&renderLock);
+    return settings;
 }
 
 DWORD CDriverContext::Init(LPCWSTR activeKeyPath) {

@@ -10,9 +10,19 @@
 #include "audio/mixer/mixer_records.h"
 #include "audio/wave/open_streams.h"
 #include "platform/mmsystem.h"
+#include "platform/threads.h"
 #include "platform/types.h"
 
 class CDeviceRegKey;
+
+// What a playback transfer reads of the render processing, taken at once so
+// that a change a control panel makes meanwhile acts from the next transfer.
+struct RenderSettings {
+    DWORD bandSwitch;
+    BandParameterBlock bands;
+    DWORD delaySwitch;
+    DWORD delayMs;
+};
 class CHDController;
 class CHDCodec;
 class CHDWidget;
@@ -76,6 +86,14 @@ public:
     DWORD MixerGetControlDetails(LPMIXERCONTROLDETAILS details, DWORD flags);
     DWORD MixerSetControlDetails(LPMIXERCONTROLDETAILS details, DWORD flags);
     void FillMixerControl(LPMIXERCONTROL control, const MixerControlRecord& record, DWORD controlId);
+    // Calls every open handle's callback with (handle, message, 0, param, 0).
+    void NotifyMixerHandles(UINT message, DWORD param);
+    // Points "Front HP Volume" at the DAC the front headphone runs on now:
+    // 1, or 0 when it cannot; on models other than 5 and 7, 1 and nothing changes.
+    DWORD RefreshFrontHPVolumeControl();
+
+    // The render settings, read and written under renderLock.
+    RenderSettings ReadRenderSettings();
 
     DWORD hpPinConnectionCount = 0;
     BYTE openOutputs = 0;
@@ -100,6 +118,10 @@ public:
     BandParameterBlock bands;
     DWORD delaySwitch = 0;
     DWORD delayMs = 0;
+    // Guards the four render settings above between the private requests
+    // that write them and the transfers on the interrupt thread that read
+    // them; nothing is taken under it.
+    CRITICAL_SECTION renderLock;
     DWORD speakerFill = 0;
     DWORD masterVolSync = 0;
     DWORD stereoExtend = 0;

@@ -63,6 +63,7 @@ CHDCodec::CHDCodec()
       spdifOutputCount(0),
       spdifInputCount(0),
       maxOutputChannels(0),
+      parsedMaxOutputChannels(0),
       hardwareRateMask(0),
       droppedSpdifInputCount(0),
       waveOutFormats(0),

@@ -112,6 +112,17 @@ public:
     // pin; 1 when the codec has no such pin or the pin no such parameter.
     DWORD GetHeadphonePinInputCount(DWORD* count);
     void SetFrontHPSelectState(DWORD state) { frontHpSelectState = state; }
+
+    // Front headphone source: 1 runs the front headphone as its own
+    // output, 0 lets it share the rear output. 0 on success.
+    DWORD SetFrontHPSelect(BYTE selection);
+    // 0 and the logical selection; 1 (or a lookup's failure) without a
+    // front headphone pin or its selector, with nothing reported.
+    DWORD GetFrontHPSelect(BYTE* selection);
+    // Microphone boost of the first two analog inputs, in the 16-byte
+    // record of the control panel's request. Both always answer 0.
+    DWORD GetInputBoost(BYTE* record);
+    DWORD SetInputBoost(const BYTE* record);
     void SetSpeakerHpVolumeSync(DWORD sync) { speakerHpVolumeSync = sync; }
 
     // Start-up from the device key.
@@ -209,6 +220,9 @@ private:
     DWORD spdifOutputCount;
     DWORD spdifInputCount;
     DWORD maxOutputChannels;
+    // The channel maximum as the graph parse left it: the front-headphone
+    // selection lowers the maximum below it and restores it.
+    DWORD parsedMaxOutputChannels;
     DWORD hardwareRateMask;
     DWORD droppedSpdifInputCount;
     DWORD waveOutFormats;

@@ -137,5 +137,6 @@ DWORD CHDCodec::ParseWidgetGraph() {
         spdifInputCount = 0;
         ++droppedSpdifInputCount;
     }
+    parsedMaxOutputChannels = maxOutputChannels;
     return 0;
 }

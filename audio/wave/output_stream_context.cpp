@@ -69,11 +69,15 @@ void COutputStreamContext::Transfer(BYTE* dst, DWORD length) {
     const DWORD regionLength = length;
     const DWORD streamFrame = streamFormat_.nBlockAlign;
     const bool plain = !source24_ && !Widened();
+    // A control panel may change these while this runs: the whole transfer
+    // works with one reading of them.
+    const RenderSettings settings = driver_->ReadRenderSettings();
     // The 24-bit path runs no delay line.
-    const bool delayed = driver_->delaySwitch && !source24_;
+    const bool delayed = settings.delaySwitch && !source24_;
+    const DWORD delayBytes = delayed ? DelayBytes(settings.delayMs) : 0;
     auto place = [&](BYTE* out, const BYTE* in, DWORD bytes) {
         if (delayed) {
-            delayLine_.Resize(DelayBytes());
+            delayLine_.Resize(delayBytes);
             delayLine_.Process(out, in, bytes);
         } else {
             std::memcpy(out, in, bytes);
@@ -111,8 +115,8 @@ void COutputStreamContext::Transfer(BYTE* dst, DWORD length) {
     }
     // Underrun: the whole rest of the region plays as silence.
     if (length > 0) std::memset(dst, silence_, length);
-    if (driver_->bandSwitch) {
-        filters_.LoadBands(driver_->bands);
+    if (settings.bandSwitch) {
+        filters_.LoadBands(settings.bands);
         filters_.Process(region, regionLength);
     }
     if (dmaOffset_ >= dmaSize_) dmaOffset_ = 0;

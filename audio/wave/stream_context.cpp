@@ -84,16 +84,17 @@ DWORD CStreamContext::Setup(CHDController* controller, CHDCodec* codec, DWORD sl
 
     queue_.SetCallback(*desc, output_ ? MM_WOM_DONE : MM_WIM_DATA);
     filters_.SetFormat(streamFormat_);
-    if (driver_->bandSwitch) filters_.LoadBands(driver_->bands);
-    if (output_ && driver_->delaySwitch) delayLine_.Resize(DelayBytes());
+    const RenderSettings settings = driver_->ReadRenderSettings();
+    if (settings.bandSwitch) filters_.LoadBands(settings.bands);
+    if (output_ && settings.delaySwitch) delayLine_.Resize(DelayBytes(settings.delayMs));
     source24_ = clientFormat_.wBitsPerSample == 24;
     return 0;
 }
 
 // In 64 bits and at most a second: a caller's delay setting must not make
 // the interrupt thread ask for an enormous buffer at every transfer.
-DWORD CStreamContext::DelayBytes() const {
-    const uint64_t ms = std::min<uint64_t>(driver_->delayMs, kMaxDelayMs);
+DWORD CStreamContext::DelayBytes(DWORD delayMs) const {
+    const uint64_t ms = std::min<uint64_t>(delayMs, kMaxDelayMs);
     uint64_t bytes = uint64_t{streamFormat_.nAvgBytesPerSec / 1000} * ms;
     if (streamFormat_.nBlockAlign) bytes -= bytes % streamFormat_.nBlockAlign;
     return static_cast<DWORD>(bytes);

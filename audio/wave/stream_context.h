@@ -73,7 +73,7 @@ protected:
     void ExpandChannels(BYTE* out, const BYTE* in, DWORD bytes) const;
     // The delay line's length for the driver's delay setting: whole frames
     // of the stream, at most one second of it.
-    DWORD DelayBytes() const;
+    DWORD DelayBytes(DWORD delayMs) const;
 
     CHDController* controller_ = nullptr;
     DWORD slot_ = 0;
