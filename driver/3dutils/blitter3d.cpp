@@ -2,6 +2,7 @@
 
 #include "driver/3dutils/blt3d.h"
 #include "driver/3dutils/engine3d_setup.h"
+#include "driver/3dutils/present3d.h"
 #include "driver/core/hw_globals.h"
 #include "driver/core/rotation_refresh.h"
 
@@ -25,19 +26,23 @@ struct Lock3DAtUnload {
     }
 } DeleteLock3DAtUnload;
 
-// What each chip's 3D engine gets at start-up. The present slot is filled
-// by the present's own build.
+// What each chip's 3D engine gets at start-up. Only the newer core of RK60
+// and later presents.
 struct Blitter3DRow {
     DWORD chipId;
     void (*setup)(PUCHAR registers);
     Wait3DRoutine waitOrFlush;
     Blt3DRoutine blt3D;
+    Present3DRoutine present;
 };
 
 constexpr Blitter3DRow Rows[] = {
-    {CHIP_RK10, Init3DEngineRK20, Wait3DIdle, Blt3DRK20}, {CHIP_RK20, Init3DEngineRK20, Wait3DIdle, Blt3DRK20},
-    {CHIP_RK50, Init3DEngineRK50, Wait3DIdle, Blt3DRK50}, {CHIP_RK60, Init3DEngineRK60, Flush3D, Blt3DRK50},
-    {CHIP_RK70, Init3DEngineRK60, Flush3D, Blt3DRK50},    {CHIP_RK80, Init3DEngineRK80, Flush3D, Blt3DRK80},
+    {CHIP_RK10, Init3DEngineRK20, Wait3DIdle, Blt3DRK20, nullptr},
+    {CHIP_RK20, Init3DEngineRK20, Wait3DIdle, Blt3DRK20, nullptr},
+    {CHIP_RK50, Init3DEngineRK50, Wait3DIdle, Blt3DRK50, nullptr},
+    {CHIP_RK60, Init3DEngineRK60, Flush3D, Blt3DRK50, Present3DBltRK60},
+    {CHIP_RK70, Init3DEngineRK60, Flush3D, Blt3DRK50, Present3DBltRK60},
+    {CHIP_RK80, Init3DEngineRK80, Flush3D, Blt3DRK80, Present3DBltRK80},
 };
 
 }  // namespace
@@ -58,6 +63,7 @@ void Init3DBlitter(Blitter3D* blitter) {
         row.setup(MmioBase);
         blitter->waitOrFlush = row.waitOrFlush;
         blitter->blt3D = row.blt3D;
+        blitter->present = row.present;
         return;
     }
 }

@@ -15,7 +15,7 @@ struct Blt3DRect {
     LONG bottom;
 };
 
-struct PresentRequest;
+struct Present3DParams;
 
 // Slot 0: waits for the 3D engine (older chips) or flushes it (newer chips);
 // returns the engine's busy bits as it left them.
@@ -24,8 +24,8 @@ using Wait3DRoutine = DWORD (*)();
 using Blt3DRoutine = DWORD (*)(Tamber* device, DWORD srcOffset, DWORD dstOffset, DWORD srcPitch, DWORD dstPitch,
                                DWORD srcFormat, DWORD dstFormat, DWORD srcWidth, DWORD srcHeight, Blt3DRect src,
                                Blt3DRect dst, DWORD sampling, DWORD rotation, DWORD waitIdle, DWORD flags);
-// Slot 2: blends one rectangle onto another with the 3D engine.
-using Present3DRoutine = void (*)(const PresentRequest* request);
+// Slot 2: blends one rectangle onto another with the 3D engine (present3d.h).
+using Present3DRoutine = void (*)(const Present3DParams* params);
 
 class Blitter3D {
 public:

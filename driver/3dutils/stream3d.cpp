@@ -42,6 +42,16 @@ void Emit3DSpaceHeader(DWORD space) {
     Emit3DWord(engine3d::PAD);
 }
 
+void Emit3DCountedHeader(DWORD space, DWORD count) {
+    Stream3DWritePtr = PadTo16(Stream3DWritePtr);
+    Emit3DWord(engine3d::SPACE_COUNTED_BLOCK);
+    Emit3DWord(count);
+    Emit3DWord(space);
+    Emit3DWord(engine3d::PAD);
+}
+
+void Pad3DStreamTo16() { Stream3DWritePtr = PadTo16(Stream3DWritePtr); }
+
 void Emit3DHeaderRK20(DWORD space) {
     if (CommandBufferOn()) Stream3DWritePtr = PadTo16(Stream3DWritePtr);
     Emit3DWord(engine3d::OLDER_BLOCK);

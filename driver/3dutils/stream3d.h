@@ -32,6 +32,11 @@ void Emit3DWord(DWORD word);
 // Newer core: pads to a 16-byte boundary, then opens a block that selects
 // `space` and feeds the data port with the words that follow.
 void Emit3DSpaceHeader(DWORD space);
+// Newer core: pads to a 16-byte boundary, then opens a block that selects
+// `space` and feeds exactly `count` words that follow to the data port.
+void Emit3DCountedHeader(DWORD space, DWORD count);
+// Pads with 0xCC000000 to a 16-byte boundary.
+void Pad3DStreamTo16();
 // Older core: {0xF210F110, space}; padded to a 16-byte boundary first only in
 // a command run (with the command buffer off each block is played on its own).
 void Emit3DHeaderRK20(DWORD space);

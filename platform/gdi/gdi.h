@@ -143,6 +143,12 @@ bool WriteRgbPng(const std::string& path, DWORD width, DWORD height, const std::
 // clip limits set on the DC narrow `clip`, never widen it.
 HDC CreateSurfaceDc(HBITMAP surface, POINT origin, const RECT& clip);
 
+// A bitmap of 16 (5-6-5) or 32 (8-8-8) bits per pixel that the display
+// driver makes in its own memory (DrvCreateDeviceBitmap) whatever the
+// display's depth, as the subsystem places a program's surfaces of another
+// depth in device memory. Null when the driver makes none.
+HBITMAP CreateDeviceBitmap(HDC hdc, int width, int height, UINT bitsPerPixel);
+
 // What GetDeviceCaps answers for HORZRES and VERTRES on a display DC, in
 // place of the primary's size, so that a program's screen-size check can
 // meet sizes the driver has no mode of; drawing still covers the primary.

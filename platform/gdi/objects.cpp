@@ -305,6 +305,28 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
     return bm;
 }
 
+namespace gdi {
+
+HBITMAP CreateDeviceBitmap(HDC hdc, int width, int height, UINT bitsPerPixel) {
+    Dc* dc = AsDc(hdc);
+    const SURFOBJ* like = SurfaceOfDc(dc);
+    auto create = EntryAs<PFN_DrvCreateDeviceBitmap>(INDEX_DrvCreateDeviceBitmap);
+    if (!like || !like->dhpdev || !create || width <= 0 || height <= 0 ||
+        (bitsPerPixel != 16 && bitsPerPixel != 32))
+        return nullptr;
+    SURFOBJ* device = create(like->dhpdev, SIZEL{width, height}, bitsPerPixel == 16 ? BMF_16BPP : BMF_32BPP);
+    if (!device) return nullptr;
+    auto* bm = new Bitmap;
+    bm->deviceBitmap = device;
+    bm->so = *device;
+    std::memcpy(bm->format.masks, bitsPerPixel == 16 ? k565 : k888, sizeof bm->format.masks);
+    bm->format.bmf = device->iBitmapFormat;
+    Register(bm);
+    return bm;
+}
+
+}  // namespace gdi
+
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
     const ULONG bmf = bitsPerPixel == 1 ? BMF_1BPP : bitsPerPixel == 8 ? BMF_8BPP
                       : bitsPerPixel == 16 ? BMF_16BPP : bitsPerPixel == 24 ? BMF_24BPP

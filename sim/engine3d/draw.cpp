@@ -64,23 +64,26 @@ struct Texture {
     DWORD uBase = 0, uPitch = 0, vBase = 0, vPitch = 0;
 };
 
+// An RGB pixel as 8-bit channels; 16-bit pixels are opaque.
+Rgba Unpack(PixelKind kind, DWORD p) {
+    switch (kind) {
+        case PixelKind::Rgb565: return {Expand(p >> 11 & 31, 5), Expand(p >> 5 & 63, 6), Expand(p & 31, 5), 255};
+        case PixelKind::Rgb555: return {Expand(p >> 10 & 31, 5), Expand(p >> 5 & 31, 5), Expand(p & 31, 5), 255};
+        default:
+            return {static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p & 0xFF),
+                    static_cast<int>(p >> 24)};
+    }
+}
+
 Rgba ReadTexel(const Memory& memory, const Texture& texture, int x, int y) {
     const auto ux = static_cast<DWORD>(x);
     const auto uy = static_cast<DWORD>(y);
     switch (texture.kind) {
-        case PixelKind::Rgb565: {
-            const DWORD p = memory.Read(texture.base + uy * texture.pitch + ux * 2, 2);
-            return {Expand(p >> 11 & 31, 5), Expand(p >> 5 & 63, 6), Expand(p & 31, 5), 255};
-        }
-        case PixelKind::Rgb555: {
-            const DWORD p = memory.Read(texture.base + uy * texture.pitch + ux * 2, 2);
-            return {Expand(p >> 10 & 31, 5), Expand(p >> 5 & 31, 5), Expand(p & 31, 5), 255};
-        }
-        case PixelKind::Argb8888: {
-            const DWORD p = memory.Read(texture.base + uy * texture.pitch + ux * 4, 4);
-            return {static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p & 0xFF),
-                    static_cast<int>(p >> 24)};
-        }
+        case PixelKind::Rgb565:
+        case PixelKind::Rgb555:
+            return Unpack(texture.kind, memory.Read(texture.base + uy * texture.pitch + ux * 2, 2));
+        case PixelKind::Argb8888:
+            return Unpack(texture.kind, memory.Read(texture.base + uy * texture.pitch + ux * 4, 4));
         case PixelKind::Yuy2: {
             const DWORD pair = memory.Read(texture.base + uy * texture.pitch + (ux & ~1u) * 2, 4);
             const DWORD luma = ux & 1 ? pair >> 16 & 0xFF : pair & 0xFF;
@@ -145,15 +148,39 @@ void ClipEdges(DWORD word, int* first, int* second) {
     *second = static_cast<int>(word & 0xFFF);
 }
 
-void Rasterise(const Vertex3D (&vertex)[3], ClipRect clip, const Texture& texture, int width, int height,
-               bool filtered, PixelKind target, DWORD targetBase, DWORD targetPitch, const Memory& memory) {
-    if (texture.kind == PixelKind::None || target == PixelKind::None) return;
-    SamplerSetup sampler{width, height, filtered,
-                         [&](int x, int y) { return ReadTexel(memory, texture, x, y); }};
+// How the colour a triangle's pixel gets is made from its texels and the target.
+struct Shading {
+    enum class Kind { Copy, Fixed, Program } kind = Kind::Copy;
+    FixedBlend fixed{};
+    double programConstant = 0;
+};
+
+// A texture unit as the engine reads it, with its size for scaling u and v.
+struct Unit {
+    Texture texture;
+    int width = 0, height = 0;
+    bool filtered = false;
+};
+
+void Rasterise(const Vertex3D (&vertex)[3], ClipRect clip, double centre, const Unit* units, int unitCount,
+               const Shading& shading, PixelKind target, DWORD targetBase, DWORD targetPitch, const Memory& memory) {
+    if (target == PixelKind::None) return;
+    SamplerSetup samplers[2];
+    for (int k = 0; k < unitCount; ++k) {
+        const Unit& unit = units[k];
+        if (unit.texture.kind == PixelKind::None) return;
+        samplers[k] = {unit.width, unit.height, unit.filtered,
+                       [&memory, &unit](int x, int y) { return ReadTexel(memory, unit.texture, x, y); }};
+    }
     const int bytes = BytesPer(target);
-    DrawTriangle(vertex, clip, sampler, [&](int x, int y, Rgba colour) {
-        memory.Write(targetBase + static_cast<DWORD>(y) * targetPitch + static_cast<DWORD>(x * bytes), bytes,
-                     Pack(target, colour));
+    DrawTriangle(vertex, clip, centre, samplers, unitCount, [&](int x, int y, const Rgba* texels) {
+        const DWORD at = targetBase + static_cast<DWORD>(y) * targetPitch + static_cast<DWORD>(x * bytes);
+        Rgba colour = texels[0];
+        if (shading.kind == Shading::Kind::Fixed)
+            colour = BlendFixed(shading.fixed, texels[0], Unpack(target, memory.Read(at, bytes)));
+        else if (shading.kind == Shading::Kind::Program && unitCount > 1)
+            colour = BlendProgram(shading.programConstant, texels[0], texels[1]);
+        memory.Write(at, bytes, Pack(target, colour));
     });
 }
 
@@ -163,11 +190,18 @@ float AsFloat(DWORD word) { return std::bit_cast<float>(word); }
 
 void DrawNewer(const std::map<DWORD, ParameterSpace>& spaces, const DWORD* words, size_t perVertex,
                float positionBias, VideoMemorySpan span) {
+    const int unitCount = Reg(spaces, SPACE_STATE, regs::STATE_TEXTURE_UNITS) & 2 ? 2 : 1;
+    if (perVertex < 4 + 2 * static_cast<size_t>(unitCount)) return;
+    // Each unit's u and v close the vertex, unit 0 first.
+    const size_t firstUv = perVertex - 2 * static_cast<size_t>(unitCount);
     Vertex3D vertex[3];
     for (int i = 0; i < 3; ++i) {
         const DWORD* w = words + i * perVertex;
-        vertex[i] = {AsFloat(w[0]) - positionBias, AsFloat(w[1]) - positionBias, AsFloat(w[perVertex - 2]),
-                     AsFloat(w[perVertex - 1])};
+        vertex[i] = {AsFloat(w[0]) - positionBias, AsFloat(w[1]) - positionBias, {}, {}};
+        for (int k = 0; k < unitCount; ++k) {
+            vertex[i].u[k] = AsFloat(w[firstUv + 2 * static_cast<size_t>(k)]);
+            vertex[i].v[k] = AsFloat(w[firstUv + 2 * static_cast<size_t>(k) + 1]);
+        }
     }
     ClipRect clip{};
     ClipEdges(Reg(spaces, SPACE_STATE, 0x80), &clip.top, &clip.bottom);
@@ -175,17 +209,45 @@ void DrawNewer(const std::map<DWORD, ParameterSpace>& spaces, const DWORD* words
     const DWORD targetWord = Reg(spaces, SPACE_STATE, 0x52);
     const PixelKind target = NewerKind(targetWord & 0xFF0000);
 
-    const DWORD size = Reg(spaces, SPACE_TEXTURE, 0x20);
-    const int width = static_cast<int>(size & 0xFFF);
-    const int height = static_cast<int>(size >> 12 & 0xFFF);
-    Texture texture;
-    texture.kind = NewerKind(Reg(spaces, SPACE_TEXTURE, 0x30));
-    texture.base = Reg(spaces, SPACE_TEXTURE, 0x00) << 8;
-    // No source pitch reaches the newer core: rows are the texture width apart.
-    texture.pitch = static_cast<DWORD>(width * BytesPer(texture.kind));
-    const bool filtered =
-        (Reg(spaces, SPACE_SAMPLER, 0x31) & regs::SAMPLER_FILTERED) == regs::SAMPLER_FILTERED;
-    Rasterise(vertex, clip, texture, width, height, filtered, target, Reg(spaces, SPACE_STATE, 0x50) << 8,
+    const DWORD textureSpaces[2] = {SPACE_TEXTURE, regs::SPACE_TEXTURE_UNIT1};
+    const DWORD samplerSpaces[2] = {SPACE_SAMPLER, regs::SPACE_SAMPLER_UNIT1};
+    Unit units[2];
+    for (int k = 0; k < unitCount; ++k) {
+        const DWORD size = Reg(spaces, textureSpaces[k], 0x20);
+        Unit& unit = units[k];
+        unit.width = static_cast<int>(size & 0xFFF);
+        unit.height = static_cast<int>(size >> 12 & 0xFFF);
+        unit.texture.kind = NewerKind(Reg(spaces, textureSpaces[k], 0x30));
+        unit.texture.base = Reg(spaces, textureSpaces[k], 0x00) << 8;
+        // No source pitch reaches the newer core: rows are the texture width apart.
+        unit.texture.pitch = static_cast<DWORD>(unit.width * BytesPer(unit.texture.kind));
+        unit.filtered = (Reg(spaces, samplerSpaces[k], 0x31) & regs::SAMPLER_FILTERED) == regs::SAMPLER_FILTERED;
+    }
+
+    Shading shading;
+    if (Reg(spaces, SPACE_STATE, regs::STATE_ENABLES) & regs::ENABLE_BLENDING) {
+        shading.kind = Shading::Kind::Fixed;
+        const auto code = [&](DWORD reg, uint32_t (*field)(uint32_t)) {
+            return static_cast<int>(field(Reg(spaces, SPACE_STATE, reg)));
+        };
+        shading.fixed = {code(regs::BLEND_COLOUR_SOURCE, regs::BlendColourSourceCode),
+                         code(regs::BLEND_COLOUR_DESTINATION, regs::BlendColourDestinationCode),
+                         code(regs::BLEND_ALPHA_SOURCE, regs::BlendAlphaSourceCode),
+                         code(regs::BLEND_ALPHA_DESTINATION, regs::BlendAlphaDestinationCode),
+                         regs::BlendConstantColour(Reg(spaces, SPACE_STATE, regs::BLEND_CONSTANT_COLOUR)) /
+                             static_cast<double>(regs::BLEND_FIXED_ONE),
+                         regs::BlendConstantAlpha(Reg(spaces, SPACE_STATE, regs::BLEND_CONSTANT_ALPHA)) /
+                             static_cast<double>(regs::BLEND_FIXED_ONE)};
+    } else if (unitCount > 1) {
+        shading.kind = Shading::Kind::Program;
+        auto constants = spaces.find(regs::SPACE_PROGRAM_CONSTANTS);
+        if (constants != spaces.end() && !constants->second.entries.empty())
+            shading.programConstant = AsFloat(constants->second.entries[0]);
+    }
+    const double centre = Reg(spaces, SPACE_STATE, regs::STATE_RASTER) & regs::PIXEL_CENTRE_INTEGER_BITS
+                              ? PIXEL_CENTRE_INTEGER
+                              : PIXEL_CENTRE_HALF;
+    Rasterise(vertex, clip, centre, units, unitCount, shading, target, Reg(spaces, SPACE_STATE, 0x50) << 8,
               (targetWord & 0xFFFF) << 5, Memory(span));
 }
 
@@ -193,7 +255,7 @@ void DrawOlder(const std::map<DWORD, ParameterSpace>& spaces, const DWORD* words
     Vertex3D vertex[3];
     for (int i = 0; i < 3; ++i) {
         const DWORD* w = words + i * 5;
-        vertex[i] = {AsFloat(w[0]), AsFloat(w[1]), AsFloat(w[3]), AsFloat(w[4])};
+        vertex[i] = {AsFloat(w[0]), AsFloat(w[1]), {AsFloat(w[3]), 0}, {AsFloat(w[4]), 0}};
     }
     ClipRect clip{};
     ClipEdges(Reg(spaces, SPACE_STATE, 0x70), &clip.top, &clip.bottom);
@@ -212,9 +274,10 @@ void DrawOlder(const std::map<DWORD, ParameterSpace>& spaces, const DWORD* words
     texture.vPitch = Reg(spaces, SPACE_TEXTURE, 0x2D) & 0x3FFF;
     const DWORD lw = Reg(spaces, SPACE_TEXTURE, 0x4B) & 0x1F;
     const DWORD lh = Reg(spaces, SPACE_TEXTURE, 0x51) & 0x1F;
-    const bool filtered = (Reg(spaces, SPACE_TEXTURE, 0x78) & regs::SAMPLER_FILTERED) == regs::SAMPLER_FILTERED;
-    Rasterise(vertex, clip, texture, 1 << std::min<DWORD>(lw, 15), 1 << std::min<DWORD>(lh, 15), filtered,
-              OlderTargetKind(targetWord & 0xF0000), targetBase, targetWord & 0xFFFF, Memory(span));
+    const Unit unit{texture, 1 << std::min<DWORD>(lw, 15), 1 << std::min<DWORD>(lh, 15),
+                    (Reg(spaces, SPACE_TEXTURE, 0x78) & regs::SAMPLER_FILTERED) == regs::SAMPLER_FILTERED};
+    Rasterise(vertex, clip, PIXEL_CENTRE_HALF, &unit, 1, Shading{}, OlderTargetKind(targetWord & 0xF0000),
+              targetBase, targetWord & 0xFFFF, Memory(span));
 }
 
 }  // namespace sim::engine3d

@@ -71,6 +71,42 @@ constexpr uint32_t OLDER_DST_VIDEO = 0xA0000;  // the video present's 32-bit tar
 // older texture register 0x78): all set for a filtered (bilinear) fetch.
 constexpr uint32_t SAMPLER_FILTERED = 0x2490;
 
+// Newer core general state (space 0x00010000).
+constexpr uint32_t STATE_ENABLES = 0x00;        // sub-register 0
+constexpr uint32_t ENABLE_BLENDING = 0x10;      // fixed-function blending on
+constexpr uint32_t STATE_RASTER = 0x01;
+constexpr uint32_t PIXEL_CENTRE_INTEGER_BITS = 0x0E0000;  // sample pixel (x, y) at (x, y), not (x + 0.5, y + 0.5)
+constexpr uint32_t STATE_TEXTURE_UNITS = 0x91;  // bit n: texture unit n is read
+// Blend words: the factor codes of source colour (0x34, bits 4-8), destination
+// colour (0x35, bits 2-7), source alpha (0x36, bits 4-9) and destination
+// alpha (0x37, bits 2-7); the constants in 10-bit fixed point (1024 = 1.0):
+// colour in 0x39 bits 12-23, alpha in 0x3E bits 0-11.
+constexpr uint32_t BLEND_COLOUR_SOURCE = 0x34;
+constexpr uint32_t BLEND_COLOUR_DESTINATION = 0x35;
+constexpr uint32_t BLEND_ALPHA_SOURCE = 0x36;
+constexpr uint32_t BLEND_ALPHA_DESTINATION = 0x37;
+constexpr uint32_t BLEND_CONSTANT_COLOUR = 0x39;
+constexpr uint32_t BLEND_CONSTANT_ALPHA = 0x3E;
+constexpr uint32_t BlendColourSourceCode(uint32_t v) { return (v >> 4) & 0x1F; }
+constexpr uint32_t BlendColourDestinationCode(uint32_t v) { return (v >> 2) & 0x3F; }
+constexpr uint32_t BlendAlphaSourceCode(uint32_t v) { return (v >> 4) & 0x3F; }
+constexpr uint32_t BlendAlphaDestinationCode(uint32_t v) { return (v >> 2) & 0x3F; }
+constexpr uint32_t BlendConstantColour(uint32_t v) { return (v >> 12) & 0xFFF; }
+constexpr uint32_t BlendConstantAlpha(uint32_t v) { return v & 0xFFF; }
+constexpr uint32_t BLEND_FIXED_ONE = 1024;
+// Factor codes: the low four bits name the factor, FACTOR_ONE_MINUS takes
+// one minus it. Codes not named here weigh 0.
+constexpr int FACTOR_ZERO = 0x0;
+constexpr int FACTOR_SOURCE_ALPHA_OF_ALPHA = 0x1;  // the alpha channel's source-alpha factor
+constexpr int FACTOR_SOURCE_ALPHA = 0x2;
+constexpr int FACTOR_CONSTANT_COLOUR = 0x5;
+constexpr int FACTOR_CONSTANT_ALPHA = 0x9;
+constexpr int FACTOR_ONE_MINUS = 0x10;
+// The second texture unit and the pixel program's float constants.
+constexpr uint32_t SPACE_TEXTURE_UNIT1 = 0x01020000;
+constexpr uint32_t SPACE_SAMPLER_UNIT1 = 0x21020000;
+constexpr uint32_t SPACE_PROGRAM_CONSTANTS = 0x22030000;
+
 // Older core primitives: space 0 opens with these two words and ends the
 // triangle's fifteen floats (x, y, 1, u, v per vertex) with the last.
 constexpr uint32_t OLDER_PRIMITIVE_SETUP = 0xEC00699C;
