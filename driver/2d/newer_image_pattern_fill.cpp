@@ -46,6 +46,7 @@ SCODE Emulate(GPEBltParms* parms) {
 struct Mask {
     const BYTE* buffer;
     LONG stride;
+    DWORD rowBytes;  // the bytes of a row that hold its pixels
     RECTL rect;
     const BYTE* Row(LONG y) const { return buffer + static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(stride); }
 };
@@ -67,20 +68,20 @@ void PushWholeWords(const Mask& mask, DWORD first) {
 
 // `rows` rows from the mask's top, each shifted so that pixel left becomes
 // the most significant bit of its first byte, packed four bytes a word, every
-// row starting a new word; from `first` on. A byte beyond the end of a mask
-// row is never read: its bits would only fall after the row's last pixel.
+// row starting a new word; from `first` on. A byte past the pixels of a mask
+// row is never read: its bits would only fall after the rectangle's last
+// pixel, and past the last row it may lie outside the mask.
 void PushRealigned(const Mask& mask, DWORD rows, DWORD first) {
     const auto left = static_cast<DWORD>(mask.rect.left);
     const DWORD s = left % 8, from = left / 8;
     const auto n = static_cast<DWORD>(mask.rect.right - mask.rect.left + 7) / 8;
-    const auto rowLength = static_cast<DWORD>(mask.stride < 0 ? -mask.stride : mask.stride);
     DWORD address = first;
     for (DWORD y = 0; y < rows; ++y) {
         const BYTE* row = mask.Row(mask.rect.top + static_cast<LONG>(y));
         DWORD word = 0;
         for (DWORD j = 0; j < n; ++j) {
             DWORD byte = static_cast<DWORD>(row[from + j]) << s;
-            if (s && from + j + 1 < rowLength) byte |= row[from + j + 1] >> (8 - s);
+            if (s && from + j + 1 < mask.rowBytes) byte |= row[from + j + 1] >> (8 - s);
             word |= (byte & 0xFF) << (8 * (j % 4));
             if (j % 4 == 3 || j + 1 == n) {
                 WriteEngineRegister(address, word);
@@ -100,7 +101,9 @@ SCODE vImagePatFill(GPEBltParms* parms) {
     if constexpr (realigning || (!direct && Variant == HostVariant::RK80))
         DEBUGMSG(ZONE_2D, (u"Tamber : Entering func --> %s\r\n", u"vImagePatFill"));
     const RECTL& d = *parms->prclDst;
-    const Mask mask{static_cast<const BYTE*>(parms->pMask->Buffer()), parms->pMask->Stride(), *parms->prclMask};
+    const GPESurf* maskSurface = parms->pMask;
+    const Mask mask{static_cast<const BYTE*>(maskSurface->Buffer()), maskSurface->Stride(),
+                    static_cast<DWORD>(maskSurface->Width() + 7) / 8, *parms->prclMask};
     const LONG l = d.left, t = d.top;
     const auto w = static_cast<DWORD>(d.right - d.left), h = static_cast<DWORD>(d.bottom - d.top);
     const auto mL = static_cast<DWORD>(mask.rect.left);
