@@ -8,6 +8,8 @@
 // pairs of one register run that is closed with a flush.
 #pragma once
 
+#include <type_traits>
+
 #include "driver/2d/regs/engine2d_regs.h"
 #include "platform/gpe/blt_parms.h"
 #include "platform/types.h"
@@ -23,6 +25,17 @@ constexpr DWORD CLEAR_RESERVE = 0xA0;
 constexpr DWORD RESET_RESERVE = 0x3A0;
 constexpr DWORD PATTERN_FILL_RESERVE = 672;
 
+// Set-up reserve of a command run that host data follows: (n rounded up to
+// `roundTo`, times `scale`, plus `rowExtra`) per row, plus `fixed`; n is the
+// row's bytes of host data as the reserve counts them.
+struct ReserveRow {
+    DWORD roundTo;
+    DWORD scale;
+    DWORD rowExtra;
+    DWORD fixed;
+    DWORD Bytes(DWORD n, DWORD rows) const { return ((n + roundTo - 1) / roundTo * roundTo * scale + rowExtra) * rows + fixed; }
+};
+
 class DirectBuild {
 public:
     bool Open(DWORD /*reserve*/) { return true; }
@@ -30,6 +43,9 @@ public:
     void Close() {}
     void CloseForData() {}
 };
+
+template <class Build>
+constexpr bool IsDirect = std::is_same_v<Build, DirectBuild>;
 
 class CommandRunBuild {
 public:

@@ -9,7 +9,6 @@
 // runs and the lock together: nothing of another client can come between.
 // Every reason to emulate is settled before the set-up run is opened.
 #include <cstdlib>
-#include <type_traits>
 
 #include "driver/2d/blt_routines.h"
 #include "driver/2d/newer_engine.h"
@@ -24,17 +23,6 @@ namespace newer2d {
 using namespace r2d;
 
 namespace {
-
-// Set-up reserve of a command run: (n rounded up to `roundTo`, times
-// `scale`, plus `rowExtra`) per row, plus `fixed`; n is the row's bytes of
-// host data as the reserve counts them.
-struct ReserveRow {
-    DWORD roundTo;
-    DWORD scale;
-    DWORD rowExtra;
-    DWORD fixed;
-    DWORD Bytes(DWORD n, DWORD rows) const { return ((n + roundTo - 1) / roundTo * roundTo * scale + rowExtra) * rows + fixed; }
-};
 
 struct HostReserves {
     ReserveRow mono;  // n: the row's bytes of 1-bpp data, unrounded
@@ -52,9 +40,6 @@ constexpr HostReserves kReserves[] = {
 };
 
 constexpr const HostReserves& Reserves(HostVariant v) { return kReserves[static_cast<int>(v)]; }
-
-template <class Build>
-constexpr bool Direct = std::is_same_v<Build, DirectBuild>;
 
 const BYTE* SourceRow(const GPEBltParms* parms) {
     const GPESurf* src = parms->pSrc;
@@ -100,7 +85,7 @@ SCODE vMonoXfer(GPEBltParms* parms) {
     // Under hardware rotation the engine takes only sources whose rectangle
     // ends with their row.
     if (HardwareRotationOn() && (8 * std::labs(S) - 1 - s.right) / 8 != 0) return Emulate(parms);
-    if constexpr (Direct<Build> && Variant == HostVariant::RK60)
+    if constexpr (IsDirect<Build> && Variant == HostVariant::RK60)
         if (s.left != 0) return Emulate(parms);
 
     const DWORD w = static_cast<DWORD>(Width(d)), h = static_cast<DWORD>(Height(d));
@@ -108,7 +93,7 @@ SCODE vMonoXfer(GPEBltParms* parms) {
     const DWORD bytes = (bit + w + 7) / 8;
     const DWORD words = (bit + w + 31) / 32;
     // RK80's data runs send the row's bytes unrounded, a packet per word.
-    const DWORD rowBytes = !Direct<Build> && Variant == HostVariant::RK80 ? bytes : 4 * words;
+    const DWORD rowBytes = !IsDirect<Build> && Variant == HostVariant::RK80 ? bytes : 4 * words;
 
     Build build;
     if (!build.Open(Reserves(Variant).mono.Bytes(bytes, h))) return Emulate(parms);

@@ -60,18 +60,23 @@ void StoreHostEntries(NewerChip chip) {
                             vNativeXfer<Build, HostVariant::RK80>>(row.color);
     t.vImageTransfer = direct ? vImageTransferDirect : row.imageTransferRun;
     t.v8BppImageTransfer = direct ? v8BppImageTransferDirect : row.image8BppTransferRun;
+    // The pattern-with-source blits and the mask fill differ by chip where
+    // vMonoXfer does: RK60's direct build, and the command-run reserves.
+    using newer2d::vPatMonoXfer, newer2d::vPat8BppXfer, newer2d::vImagePatFill;
+    const HostVariant mono = direct ? row.monoDirect : row.monoCommandRun;
+    t.vPatMonoXfer = Variant<vPatMonoXfer<Build, HostVariant::RK60>, vPatMonoXfer<Build, HostVariant::RK70>,
+                             vPatMonoXfer<Build, HostVariant::RK80>>(mono);
+    t.vPat8BppXfer = Variant<vPat8BppXfer<Build, HostVariant::RK60>, vPat8BppXfer<Build, HostVariant::RK70>,
+                             vPat8BppXfer<Build, HostVariant::RK80>>(row.color);
+    t.vImagePatFill = Variant<vImagePatFill<Build, HostVariant::RK60>, vImagePatFill<Build, HostVariant::RK70>,
+                              vImagePatFill<Build, HostVariant::RK80>>(mono);
 }
 
 template <class Build>
 void StoreEngineEntries(NewerChip chip) {
     BltRoutineSet& t = BltRoutineTable;
     StoreHostEntries<Build>(chip);
-    // The pattern-with-source blits and the image pattern fill are not built
-    // yet: their entries stay null and the front end emulates those blits.
-    t.vPatMonoXfer = nullptr;
-    t.vPat8BppXfer = nullptr;
     t.vPatFill = newer2d::vPatFill<Build>;
-    t.vImagePatFill = nullptr;
     t.vSolidFill = newer2d::vSolidFill<Build>;
     t.vScreenToScreenBlt = chip == NewerChip::RK80 ? newer2d::vScreenToScreenBlt<Build, CopyVariant::RK80>
                                                    : newer2d::vScreenToScreenBlt<Build, CopyVariant::RK70>;

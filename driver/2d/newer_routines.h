@@ -40,6 +40,21 @@ SCODE v8BppXfer(GPEBltParms* parms);
 template <class Build, HostVariant Variant>
 SCODE vNativeXfer(GPEBltParms* parms);
 
+// Host data under the realised pattern (RealizedPattern) or, for the 8-bpp
+// source, a solid brush. Both need pLookup; the front end chooses them only
+// with one. vPatMonoXfer's RK60 and RK70 variants are its direct builds (RK80
+// takes RK70's); the three differ in their command-run reserves.
+template <class Build, HostVariant Variant>
+SCODE vPatMonoXfer(GPEBltParms* parms);
+template <class Build, HostVariant Variant>
+SCODE vPat8BppXfer(GPEBltParms* parms);
+
+// A solid colour through a 1-bpp mask (ROP4 0xAAF0); the variants as
+// vPatMonoXfer's, RK60's direct build realigning masks that do not start at
+// pixel 0.
+template <class Build, HostVariant Variant>
+SCODE vImagePatFill(GPEBltParms* parms);
+
 // A small 8-bpp copy by the CPU once the engine is idle, every pixel through
 // pLookup; one routine for RK60, RK70 and RK80.
 SCODE XferFastCopy(GPEBltParms* parms);

@@ -44,6 +44,57 @@ DWORD WordsPerRow(const EngineRegisters& regs, long long w, unsigned B) {
     return static_cast<DWORD>((w * B + 3) / 4);
 }
 
+// The pattern of a host-data operation: the solid R2dPatFgColor (HOST_COLOR),
+// the 64 colour-pattern registers, or the 8 x 8 pixels at the pattern base.
+// Its (0, 0) lies at the destination rectangle's top-left corner, whichever
+// corner the operation starts from, moved by the pattern offsets.
+class Pattern {
+public:
+    Pattern(const EngineRegisters& regs, VideoMemory memory, unsigned bytes) : regs_(regs), memory_(memory), bytes_(bytes) {
+        const DWORD cmd = regs.At(R2dCommand);
+        const DWORD op = command::OPERATION.Get(cmd);
+        solid_ = (op & command::HOST_COLOR) == command::HOST_COLOR;
+        registers_ = op & command::PATTERN_REGISTERS;
+        const DWORD word = regs.At(R2dPatternAddr);
+        base_ = pattern::BASE.Get(word) * base::UNIT;
+        ox_ = pattern::X_OFFSET.Get(word);
+        oy_ = pattern::Y_OFFSET.Get(word);
+        const long long w = dimension::WIDTH_MINUS_1.Get(regs.At(R2dDimension));
+        const long long h = dimension::HEIGHT_MINUS_1.Get(regs.At(R2dDimension));
+        left_ = position::X.GetSigned(regs.At(R2dDstPos)) - ((cmd & command::X_DECREASING) ? w : 0);
+        top_ = position::Y.GetSigned(regs.At(R2dDstPos)) - ((cmd & command::Y_DECREASING) ? h : 0);
+    }
+
+    // False when the pattern surface lies outside video memory.
+    bool At(long long x, long long y, DWORD* value) const {
+        if (solid_) {
+            *value = regs_.At(R2dPatFgColor);
+            return true;
+        }
+        const auto col = static_cast<unsigned>(ox_ + x - left_) & 7;
+        const auto row = static_cast<unsigned>(oy_ + y - top_) & 7;
+        if (registers_) {
+            *value = regs_.colorPattern[row * 8 + col];
+            return true;
+        }
+        const long long at = static_cast<long long>(base_) + (row * 8 + col) * bytes_;
+        if (at + bytes_ > memory_.size) return false;
+        DWORD v = 0;
+        std::memcpy(&v, memory_.bytes + at, bytes_);
+        *value = v;
+        return true;
+    }
+
+private:
+    const EngineRegisters& regs_;
+    VideoMemory memory_;
+    unsigned bytes_;
+    bool solid_ = false;
+    bool registers_ = false;
+    DWORD base_ = 0;
+    long long ox_ = 0, oy_ = 0, left_ = 0, top_ = 0;
+};
+
 void Fault(agp::FaultSink& faults, const char* what, const EngineRegisters& regs) {
     char text[160];
     std::snprintf(text, sizeof text, "engine2d: host-data command 0x%08X: %s", regs.At(R2dCommand), what);
@@ -79,9 +130,7 @@ void ExecuteHost(const EngineRegisters& regs, const std::vector<DWORD>& host, Vi
                                    command::Y_DECREASING};
     if (Rotated(regs) && (cmd & kCorners) != kCornerOf[rot]) Fault(faults, "start corner does not match the rotation", regs);
     const bool mono = Mono(regs);
-    // The solid pattern of a colour operation is the only pattern modelled here.
-    const bool solidPattern = cmd & 0x2000;
-    if (UsesPattern(rop) && !solidPattern) Fault(faults, "pattern with host data is not modelled", regs);
+    const bool transparent = mono && (cmd & command::HOST_TRANSPARENT);
 
     const DWORD base = base::DST.Get(regs.At(R2dDstBase)) * base::UNIT;
     const DWORD pitch = pitch::DST.Get(regs.At(R2dPitch)) * pitch::UNIT;
@@ -96,8 +145,8 @@ void ExecuteHost(const EngineRegisters& regs, const std::vector<DWORD>& host, Vi
     const long long clipBottom = clip::BOTTOM.GetSigned(regs.At(R2dClipBottomRight));
     const DWORD s0 = regs.At(R2dSrcPos) & 31;
     const DWORD fg = Low(regs.At(R2dFgColor), B), bg = Low(regs.At(R2dBgColor), B);
-    const DWORD p = Low(regs.At(R2dPatFgColor), B);
     const bool readD = UsesDestination(rop);
+    const Pattern pattern(regs, memory, B);
 
     bool outside = false;
     for (long long j = 0; j < h; ++j) {
@@ -107,7 +156,9 @@ void ExecuteHost(const EngineRegisters& regs, const std::vector<DWORD>& host, Vi
             if (mono) {
                 const long long k = s0 + i;
                 const DWORD byte = (row[k >> 5] >> (8 * ((k >> 3) & 3))) & 0xFF;
-                s = (byte >> (7 - (k & 7))) & 1 ? fg : bg;
+                const bool one = (byte >> (7 - (k & 7))) & 1;
+                if (!one && transparent) continue;
+                s = one ? fg : bg;
             } else {
                 const long long q = i * B;
                 s = Low(row[q / 4] >> (8 * (q % 4)), B);
@@ -122,6 +173,11 @@ void ExecuteHost(const EngineRegisters& regs, const std::vector<DWORD>& host, Vi
             if (clipOn && (x < clipLeft || x > clipRight || y < clipTop || y > clipBottom)) continue;
             const long long at = static_cast<long long>(base) + y * pitch + x * B;
             if (at < 0 || at + B > memory.size) {
+                outside = true;
+                continue;
+            }
+            DWORD p = 0;
+            if (UsesPattern(rop) && !pattern.At(x, y, &p)) {
                 outside = true;
                 continue;
             }

@@ -90,7 +90,10 @@ CommandKind KindOf(DWORD value) {
     if (!(op & 1)) return CommandKind::None;
     if ((op & ~kOctantBits) == command::LINE) return CommandKind::Line;
     const DWORD host = op & ~(kDirectionAndClip | command::HOST_ROTATED);
-    if (host == command::HOST_MONO || host == command::HOST_COLOR) return CommandKind::Host;
+    const DWORD patterned = host & ~command::PATTERN_REGISTERS;
+    if (host == command::HOST_COLOR || patterned == command::HOST_COLOR_PATTERN ||
+        (patterned & ~command::HOST_TRANSPARENT) == command::HOST_MONO)
+        return CommandKind::Host;
     switch (op & ~kDirectionAndClip) {
     case command::COLOR_REGISTER_OP:
     case command::PATTERN_FILL:

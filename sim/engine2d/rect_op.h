@@ -28,7 +28,8 @@ enum class CommandKind {
     None,       // bit 0 clear: no operation (the reset writes 0)
     Rectangle,  // 0x2001, 0x0001, 0x0801 with direction and clip bits
     Line,       // 0x103005 with the octant bits: always clipped
-    Host,       // 0x0A0141 (1 bpp) or 0x2041 (destination format), clip, corner and rotation bits: waits for host data
+    Host,       // 0x0A0141 (1 bpp, also with 0x400), 0x2041 or 0x0041 (destination format), pattern-register,
+                // clip, corner and rotation bits: waits for host data
     Unsupported,
 };
 CommandKind KindOf(DWORD command);

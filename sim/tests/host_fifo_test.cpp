@@ -1,6 +1,7 @@
 // The newer 2D engine's host-data FIFO, driven the way a CPU drives it:
 // registers, the command, then words written anywhere in the window above
-// 0x200000. The words owed, the bit order of 1-bpp data, the turned placement
+// 0x200000. The words owed, the bit order of 1-bpp data, the turned placement,
+// the pattern a host operation is combined with, the transparent mask fill
 // and the faults of a short or long feed.
 #include <gtest/gtest.h>
 
@@ -102,6 +103,78 @@ TEST(HostFifo, ShortAndLongFeedsAreFaults) {
     EXPECT_EQ(chip.engine->Executed().size(), 0u);
     chip.OutDword(HOST_DATA_WINDOW + 4, 2);  // nothing waits for it
     EXPECT_EQ(chip.Faults(), 2u);
+}
+
+// A 1-bpp source under the pattern surface, ROP3 0xC0 (P and S): the pattern
+// is tiled from the rectangle's top-left corner moved by its offsets, so with
+// offsets (5, 2) pixel (i, j) takes pattern pixel ((5 + i) & 7, (2 + j) & 7).
+TEST(HostFifo, MonoSourceAndThePatternSurface) {
+    Fifo chip;
+    ASSERT_TRUE(chip.mapped);
+    constexpr DWORD kPattern = 0x80000;
+    for (DWORD k = 0; k < 64; ++k) {
+        const WORD v = static_cast<WORD>(0x0F00 | k);
+        std::memcpy(chip.board.VideoMemory() + kPattern + 2 * k, &v, 2);
+    }
+    chip.Destination(8, 1, 10, 2);
+    chip.OutDword(R2dFgColor, 0xFFFF);
+    chip.OutDword(R2dBgColor, 0x00F0);
+    chip.OutDword(R2dSrcPos, 0);
+    chip.OutDword(R2dPatternAddr, kPattern >> 3 | 2u << 29 | 5u << 26);
+    chip.OutDword(R2dCommand, 0xC0000000 | command::HOST_MONO);
+    chip.OutDword(HOST_DATA_WINDOW, 0x000000AA);  // 1010 1010 then 00
+    chip.OutDword(HOST_DATA_WINDOW, 0x0000C0FF);  // 1111 1111 then 11
+    ASSERT_EQ(chip.engine->Executed().size(), 1u);
+    for (DWORD j = 0; j < 2; ++j)
+        for (DWORD i = 0; i < 10; ++i) {
+            const DWORD p = 0x0F00 | (((2 + j) & 7) * 8 + ((5 + i) & 7));
+            const bool one = j == 1 || (i < 8 && i % 2 == 0);
+            EXPECT_EQ(chip.Pixel(8 + i, 1 + j), p & (one ? 0xFFFF : 0x00F0)) << i << ", " << j;
+        }
+    EXPECT_EQ(chip.Faults(), 0u);
+}
+
+// Colour host data under the 64 pattern registers, placed turned by 180
+// degrees: the pattern still runs from the turned rectangle's top-left
+// corner, not from the corner the engine starts at.
+TEST(HostFifo, ColourSourceAndThePatternRegistersTurned) {
+    Fifo chip;
+    ASSERT_TRUE(chip.mapped);
+    for (DWORD k = 0; k < 64; ++k) chip.OutDword(R2dColorPattern + 4 * k, 0x100 * k);
+    // A 3 x 1 host row whose turned rectangle is (10..12, 4); start corner (12, 4).
+    chip.Destination(12, 4, 3, 1, 2);
+    chip.OutDword(R2dPatternAddr, 0);
+    chip.OutDword(R2dCommand, 0x96000000 | command::HOST_COLOR_PATTERN | command::PATTERN_REGISTERS |
+                                  command::HOST_ROTATED | command::X_DECREASING | command::Y_DECREASING);
+    chip.OutDword(HOST_DATA_WINDOW, 0x00020001);
+    chip.OutDword(HOST_DATA_WINDOW, 0x00000003);
+    ASSERT_EQ(chip.engine->Executed().size(), 1u);
+    // Host pixel i lands at x = 12 - i, with pattern column x - 10.
+    for (DWORD i = 0; i < 3; ++i) {
+        const DWORD x = 12 - i;
+        EXPECT_EQ(chip.Pixel(x, 4), static_cast<WORD>(0x100 * (x - 10) ^ (i + 1))) << i;  // 0x96: P ^ S ^ D, D = 0
+    }
+    EXPECT_EQ(chip.Faults(), 0u);
+}
+
+// The mask fill: 1 bits take the foreground, 0 bits leave the destination,
+// and the clip keeps what lies outside it.
+TEST(HostFifo, TransparentMaskFillClipped) {
+    Fifo chip;
+    ASSERT_TRUE(chip.mapped);
+    for (DWORD x = 0; x < 8; ++x) chip.board.VideoMemory()[kBase + 2 * x] = 0x77;
+    chip.Destination(0, 0, 8, 1);
+    chip.OutDword(R2dFgColor, 0xABCD);
+    chip.OutDword(R2dBgColor, ~0xABCDu);
+    chip.OutDword(R2dSrcPos, 0);
+    chip.OutDword(R2dClipTopLeft, 0);
+    chip.OutDword(R2dClipBottomRight, 6);
+    chip.OutDword(R2dCommand, 0xCC000000 | command::HOST_MONO | command::HOST_TRANSPARENT | command::CLIP);
+    chip.OutDword(HOST_DATA_WINDOW + 4, 0x000000C3);  // 1100 0011
+    ASSERT_EQ(chip.engine->Executed().size(), 1u);
+    const WORD want[8] = {0xABCD, 0xABCD, 0x77, 0x77, 0x77, 0x77, 0xABCD, 0x77};
+    for (DWORD x = 0; x < 8; ++x) EXPECT_EQ(chip.Pixel(x, 0), want[x]) << x;
+    EXPECT_EQ(chip.Faults(), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The 2D benchmarks' display: an RK70 board with 16 MB of video memory and
-// the driver started in 1024x768x32, with the command buffer off unless asked
-// for, as the graphics subsystem would start it. A benchmark that cannot start it exits.
+// The 2D benchmarks' display: an RK70 board (or the chip asked for) with 16 MB
+// of video memory and the driver started in 1024x768x32, with the command
+// buffer off unless asked for, as the graphics subsystem would start it. A benchmark that cannot start it exits.
 #pragma once
 
 #include <cstdio>
@@ -18,11 +18,13 @@ namespace blt_bench {
 struct BenchDisplay {
     static constexpr DWORD MODE_1024x768x32 = 8;
 
-    explicit BenchDisplay(const char* program, bool commandBuffer = false) {
+    static constexpr WORD RK70 = 0x5122;
+
+    explicit BenchDisplay(const char* program, bool commandBuffer = false, WORD chipId = RK70) {
         platform::SetRegistryDword(u"Drivers\\Display\\Tamber", u"DisplayModeNum", MODE_1024x768x32);
         platform::SetRegistryDword(u"Drivers\\Display\\Tamber", u"PCI_AGPMode", commandBuffer ? 0 : 1);
         sim::BoardConfig config;
-        config.chipId = 0x5122;
+        config.chipId = chipId;
         config.videoMemory = 16u << 20;
         board = std::make_unique<sim::Board>(config);
         board->Install();

@@ -98,8 +98,13 @@ constexpr uint32_t Y_DECREASING = 0x4000;       // start at the last row, step u
 constexpr uint32_t X_DECREASING = 0x8000;       // start at the last column, step leftwards
 // Host-data operations: the source arrives as words pushed to
 // HOST_DATA_WINDOW, rows of the unrotated width, once the command is written.
+// Their pattern is the pattern surface at R2dPatternAddr, or R2dColorPattern
+// with PATTERN_REGISTERS, tiled from the destination rectangle's top-left
+// corner moved by the pattern offsets; HOST_COLOR's is R2dPatFgColor.
 constexpr uint32_t HOST_MONO = 0x0A0141;   // 1 bit a pixel, from bit R2dSrcPos & 31: 1 = R2dFgColor, 0 = R2dBgColor
+constexpr uint32_t HOST_TRANSPARENT = 0x0400;   // with HOST_MONO: 0 bits leave the destination as it is
 constexpr uint32_t HOST_COLOR = 0x2041;    // pixels of the destination's format; pattern = R2dPatFgColor
+constexpr uint32_t HOST_COLOR_PATTERN = 0x0041;  // pixels of the destination's format under a pattern
 constexpr uint32_t HOST_ROTATED = 0x0008;  // host pixels placed turned by R2dMode's rotation from the start corner
 constexpr uint32_t LINE = 0x103005;
 constexpr uint32_t LINE_Y_MAJOR = 0x200000;

@@ -1,8 +1,8 @@
 // Every blit of the table, run through the driver on RK60, RK70 and RK80 at
 // 8, 16 and 32 bpp with the command buffer off and on, must leave video
 // memory exactly as the class library's emulated blitter leaves it. Rows that
-// the engine takes must have run on it; rows it does not take (their routine
-// is not built, or the front end refuses them) must have been emulated.
+// the engine takes must have run on it; rows it does not take (the front end
+// or the routine refuses them) must have been emulated.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -99,6 +99,11 @@ std::vector<Row> Rows() {
                                 Fill(s.offscreen, {50, 50, 180, 140}, 0x55),
                                 Copy(s.primary, {20, 20, 170, 120}, s.offscreen, {0, 0}, 0x88)};
          }},
+        {"solid colour through a mask", Path::Engine,
+         [](Scene& s) {
+             return std::vector{Blit{.dst = s.primary, .dstRect = {100, 100, 164, 164}, .mask = s.mono, .rop4 = 0xAAF0,
+                                     .solidColor = 0x00123456}};
+         }},
         // What the engine does not take.
         {"one pixel wide copy", Path::Emulated,
          [](Scene& s) { return std::vector{Copy(s.primary, {40, 40, 41, 90}, s.offscreen, {3, 3})}; }},
@@ -120,11 +125,6 @@ std::vector<Row> Rows() {
              Blit b = Copy(s.primary, {0, 0, 100, 100}, s.offscreen, {0, 0});
              b.srcRect = RECTL{0, 0, 50, 70};
              return std::vector{b};
-         }},
-        {"solid colour through a mask: image pattern fill not built", Path::Emulated,
-         [](Scene& s) {
-             return std::vector{Blit{.dst = s.primary, .dstRect = {100, 100, 164, 164}, .mask = s.mono, .rop4 = 0xAAF0,
-                                     .solidColor = 0x00123456}};
          }},
         {"pattern and video source together", Path::Emulated,
          [](Scene& s) {

@@ -59,7 +59,7 @@ void BltHarness::Scramble(GPESurf* surface, unsigned seed) {
 void BltHarness::Run(GPE* device, const Blit& blit) {
     RECTL dst = blit.dstRect;
     RECTL src = blit.srcRect.value_or(blit.dstRect);
-    RECTL mask{0, 0, dst.right - dst.left, dst.bottom - dst.top};
+    RECTL mask = blit.maskRect.value_or(RECTL{0, 0, dst.right - dst.left, dst.bottom - dst.top});
     POINTL brushOrigin = blit.brushOrigin;
     GPEBltParms parms{};
     parms.pDst = blit.dst;
@@ -129,7 +129,9 @@ void BltHarness::KeepPatternPool(const Memory& driver, Memory* emulation) const 
     }
 }
 
-Comparison BltHarness::Compare(const std::vector<Blit>& blits) {
+Comparison BltHarness::Compare(const std::vector<Blit>& blits) { return Compare(blits, blits); }
+
+Comparison BltHarness::Compare(const std::vector<Blit>& blits, const std::vector<Blit>& reference) {
     std::vector<GPESurf*> system;
     for (const Blit& blit : blits)
         if (!blit.dst->InVideoMemory() && std::find(system.begin(), system.end(), blit.dst) == system.end())
@@ -141,7 +143,7 @@ Comparison BltHarness::Compare(const std::vector<Blit>& blits) {
     const Memory driver = Take(system);
 
     Put(start, system);
-    for (const Blit& blit : blits) Run(&reference_, blit);
+    for (const Blit& blit : reference) Run(&reference_, blit);
     Memory emulation = Take(system);
     KeepPatternPool(driver, &emulation);
 

@@ -28,6 +28,7 @@ struct Blit {
     GPESurf* src = nullptr;
     std::optional<RECTL> srcRect{};  // default: dstRect's size at the same place
     GPESurf* mask = nullptr;
+    std::optional<RECTL> maskRect{};  // default: dstRect's size at (0, 0)
     GPESurf* brush = nullptr;
     ULONG rop4 = 0xCCCC;
     COLOR solidColor = kNoSolidColor;
@@ -55,6 +56,9 @@ public:
     // Runs the blits through the driver, lets the engine finish, and compares
     // with the emulation of the same blits from the same starting memory.
     Comparison Compare(const std::vector<Blit>& blits);
+    // The same, with the emulation drawing `reference` in place of `blits`:
+    // for blits whose right result is the emulation of another record.
+    Comparison Compare(const std::vector<Blit>& blits, const std::vector<Blit>& reference);
 
     // The driver's run only, as Compare does it; the engine operations it took.
     size_t RunThroughDriver(const std::vector<Blit>& blits);

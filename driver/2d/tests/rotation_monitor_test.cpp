@@ -13,6 +13,7 @@
 #include "driver/2d/regs/engine2d_regs.h"
 #include "driver/2d/tests/blt_harness.h"
 #include "driver/2d/tests/line_harness.h"
+#include "driver/2d/tests/turned_monitor.h"
 #include "driver/2d/tests/turned_surface.h"
 #include "platform/gpe/pixel.h"
 #include "sim/scanout/scanout.h"
@@ -22,20 +23,7 @@ namespace {
 using namespace blt_test;
 using sim::scanout::Rgb;
 
-BYTE Widen(DWORD v, unsigned bits) {
-    const DWORD top = v << (8 - bits);
-    return static_cast<BYTE>(top | top >> bits);
-}
-
-// The colour a desktop pixel drives: 5-6-5, x-8-8-8, or through the DAC.
-Rgb Colour(BltBoard& board, DWORD pixel, DWORD bpp) {
-    if (bpp == 8) {
-        const sim::PaletteEntry e = board.Board().Vga().DacUnit().Levels(0, static_cast<BYTE>(pixel));
-        return {e.red, e.green, e.blue};
-    }
-    if (bpp == 16) return {Widen(pixel >> 11, 5), Widen((pixel >> 5) & 0x3F, 6), Widen(pixel & 0x1F, 5)};
-    return {static_cast<BYTE>(pixel >> 16), static_cast<BYTE>(pixel >> 8), static_cast<BYTE>(pixel)};
-}
+Rgb Colour(BltBoard& board, DWORD pixel, DWORD bpp) { return MonitorColour(board, pixel, bpp); }
 
 // Every pixel of the desktop against its turned place on the monitor.
 void ExpectMonitorShowsDesktopTurned(BltBoard& board, DWORD rotation) {

@@ -185,7 +185,7 @@ TEST(EngineOps, CommandZeroIsNoOperation) {
 TEST(EngineOps, FaultsAreRecordedAndThePixelsSkipped) {
     EngineBoard chip;
     chip.Engine().Faults().SetReportFaults(false);
-    chip.Write(R2dCommand, 0xCC000041);  // host data under a pattern: not an operation the board runs
+    chip.Write(R2dCommand, 0xCC000003);  // not an operation the board runs
     // Depth code 2 is no depth.
     chip.Program({.mode = 0x200, .dstBase = kSurface, .srcBase = 0, .dstPitch = kPitch, .srcPitch = 0, .dx = 0,
                   .dy = 0, .sx = 0, .sy = 0, .w = 4, .h = 4, .command = 0x00002001});
@@ -196,7 +196,7 @@ TEST(EngineOps, FaultsAreRecordedAndThePixelsSkipped) {
                   .dy = 0, .sx = 0, .sy = 0, .w = 4, .h = 3, .command = 0xF0002001});
     const auto& faults = chip.Engine().Faults().Faults();
     ASSERT_EQ(faults.size(), 3u);
-    EXPECT_NE(faults[0].find("unsupported command 0xCC000041"), std::string::npos);
+    EXPECT_NE(faults[0].find("unsupported command 0xCC000003"), std::string::npos);
     EXPECT_NE(faults[1].find("depth code 2"), std::string::npos);
     EXPECT_NE(faults[2].find("outside video memory"), std::string::npos);
     EXPECT_EQ(chip.Pixel(last, kPitch, 1, 3, 0), 0x5Au);
