@@ -377,12 +377,12 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
     if (Brush* brush = AsBrush(obj)) {
         Brush* old = dc->brush;
         dc->brush = brush;
-        return old;
+        return old ? old : DefaultBrush();
     }
     if (Pen* pen = AsPen(obj)) {
         Pen* old = dc->pen;
         dc->pen = pen;
-        return old;
+        return old ? old : DefaultPen();
     }
     return nullptr;
 }
