@@ -1,5 +1,4 @@
 // What the Gamma page does: its start-up, the APPLY state, apply and cancel.
-#include <cstring>
 #include <new>
 
 #include "platform/text.h"

@@ -115,6 +115,44 @@ TEST_P(GammaPageSession, EveryStepReachesTheDisplayAndTheRegistry) {
     EXPECT_TRUE(failures.empty());
 }
 
+// APPLY follows what differs from the applied settings: the picture counts,
+// and coming back from the full-screen dialog counts as a change by hand even
+// when nothing was changed there.
+TEST_F(GammaSession, ThePictureAndTheFullScreenDialogCountAsChanges) {
+    const char16_t* night =
+        u"GR:1.00 GG:1.50 GB:1.00 BR:1.00 BG:1.00 BB:1.00 CR:1.00 CG:1.00 CB:1.00 Piv:256 Cali:0 Type:1";
+    BootAt(16);
+    platform::SetRegistryString(kGammaMain, u"UserSelSchemeName", u"Night");
+    platform::SetRegistryString(kGammaMain, u"GammaDefault", night);
+    platform::SetRegistryString(kGammaSchemes, u"Night", night);
+    const auto apply = [] { return wt::IsEffectivelyEnabled(Control(kGammaApplyButtonId)); };
+    RunGammaPage({
+        [&] {
+            EXPECT_FALSE(apply());
+            EXPECT_EQ(wt::ComboSelection(Control(kSchemeListId)), 0);
+            EXPECT_TRUE(wt::IsEffectivelyEnabled(Control(kDeleteId)));
+            EXPECT_TRUE(wt::SelectCombo(Control(kPictureListId), 3));
+        },
+        [&] {
+            EXPECT_TRUE(apply());
+            EXPECT_EQ(State().picture, 3);
+            EXPECT_TRUE(wt::SelectCombo(Control(kPictureListId), 0));
+        },
+        [&] {
+            EXPECT_FALSE(apply());
+            EXPECT_TRUE(wt::Click(Control(kFullScreenButtonId)));
+        },
+        [&] {
+            EXPECT_TRUE(apply());
+            EXPECT_EQ(wt::ComboSelection(Control(kSchemeListId)), -1);
+            EXPECT_FALSE(wt::IsEffectivelyEnabled(Control(kDeleteId)));
+            EXPECT_EQ(std::u16string(State().editedName), u"GammaDefault");
+            EXPECT_EQ(Position(kGammaTrackbarId), 150);
+        },
+    });
+    EXPECT_TRUE(failures.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, GammaPageSession, ::testing::Values(16u, 32u),
                          [](const ::testing::TestParamInfo<DWORD>& info) {
                              return std::to_string(info.param) + "bpp";
