@@ -51,6 +51,19 @@ HRESULT StringCchVPrintfW(WCHAR* pszDest, size_t cchDest, const WCHAR* pszFormat
 int wsprintfW(WCHAR* pszDest, const WCHAR* pszFormat, ...);
 int wvsprintfW(WCHAR* pszDest, const WCHAR* pszFormat, va_list args);
 
+// The platform's wide sscanf, for the conversions programs read settings
+// text with: %d (a signed decimal int) and %f (a float, read as strtof reads
+// it: decimal or hexadecimal, inf, nan), each after skipping white space; %%
+// and any other character must match the input, and white space in the
+// format matches any run of white space, none included. Reading stops at the
+// first mismatch, and the fields after it keep what they held. A %d beyond
+// the range of a long is taken at that limit and then cut to 32 bits, as
+// glibc does. Returns the fields stored, or EOF (-1) when the input ended
+// before the first conversion.
+constexpr int EOF_SCAN = -1;
+int swscanf(const WCHAR* input, const WCHAR* format, ...);
+int vswscanf(const WCHAR* input, const WCHAR* format, va_list args);
+
 // Code-page conversion. CP_ACP is taken as Latin-1 (bytes map one to one to
 // the first 256 code points; unmappable wide characters become '?'); CP_UTF8
 // is UTF-8. cbMultiByte / cchWideChar of -1 means zero-terminated input, the

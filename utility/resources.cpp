@@ -38,12 +38,38 @@ windowing::Picture Icon() {
     return icon;
 }
 
+// "Computer": a monitor on its stand, on the transparent key colour. The
+// Gamma page's preview lies over the glass (bitmap columns 4-80, rows 5-62,
+// once the page has stretched it to 123 x 118).
+windowing::Picture Computer() {
+    constexpr int width = 84, height = 81;
+    windowing::Picture computer{u"Computer", 0, width, height, {}};
+    const auto inside = [](int x, int y, int left, int top, int right, int bottom) {
+        return x >= left && x < right && y >= top && y < bottom;
+    };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            COLORREF c = kComputerTransparent;
+            if (inside(x, y, 0, 0, 84, 68)) c = RGB(64, 64, 64);
+            if (inside(x, y, 1, 1, 83, 67)) c = RGB(192, 192, 192);
+            if (inside(x, y, 4, 5, 80, 62)) c = RGB(0, 0, 128);
+            if (inside(x, y, 36, 68, 48, 73)) c = RGB(128, 128, 128);
+            if (inside(x, y, 20, 73, 64, 81)) c = RGB(64, 64, 64);
+            if (inside(x, y, 21, 74, 63, 80)) c = RGB(192, 192, 192);
+            if (inside(x, y, 70, 63, 78, 65)) c = RGB(0, 160, 0);  // the power light
+            computer.pixels.push_back(c);
+        }
+    }
+    return computer;
+}
+
 }  // namespace
 
 windowing::ResourceTable UtilityResources() {
     windowing::ResourceTable table;
     for (const TemplateRow& t : Templates) table.dialogs.emplace_back(t.id, windowing::BuildDialogTemplate(t.row));
     table.icons.push_back(Icon());
+    table.bitmaps.push_back(Computer());
     return table;
 }
 

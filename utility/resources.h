@@ -12,6 +12,8 @@ constexpr WORD IDD_TV_ADJUSTMENTS = 112;
 constexpr WORD IDD_FULL_SCREEN = 113;
 constexpr WORD IDD_SAVE_SCHEME = 115;
 constexpr WORD IDI_MONCALO = 101;
+// The colour the program's bitmaps leave out when they are drawn.
+constexpr COLORREF kComputerTransparent = RGB(128, 0, 128);
 
 // Every resource the module brings, as the loader gives them to the windowing.
 windowing::ResourceTable UtilityResources();

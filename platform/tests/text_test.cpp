@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include "platform/error.h"
 #include "platform/text.h"
@@ -128,6 +129,59 @@ TEST(MultiByteToWideChar, ConvertsTheAnsiMonitorNameWithinItsBuffer) {
     EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"a\u20acb", -1, narrow, 8, nullptr, &usedDefault), 4);
     EXPECT_STREQ(narrow, "a?b");
     EXPECT_TRUE(usedDefault);
+}
+
+}  // namespace
+
+namespace {
+
+struct ScanCase {
+    const char* input;
+    const char* format;  // up to three %d or %f, as the letters in `kinds` say
+    const char* kinds;
+};
+
+std::wstring ToWchar(const char* text) { return std::wstring(text, text + std::strlen(text)); }
+
+TEST(Swscanf, StoresAndStopsAsGlibcDoes) {
+    const ScanCase cases[] = {
+        {"HU:12 SA:-7 BR:300", "HU:%d SA:%d BR:%d", "ddd"},
+        {"HU:12 SA:x BR:300", "HU:%d SA:%d BR:%d", "ddd"},
+        {"HU:+5 SA:- 5", "HU:%d SA:%d", "dd"},
+        {"A:99999999999 B:-99999999999 C:2147483648", "A:%d B:%d C:%d", "ddd"},
+        {"A:-2147483648 B:2147483647", "A:%d B:%d", "dd"},
+        {"GR:1.25 GG:0.5e1 GB:.5", "GR:%f GG:%f GB:%f", "fff"},
+        {"GR:inf GG:-INFINITY GB:0x1.8p1", "GR:%f GG:%f GB:%f", "fff"},
+        {"GR:1.5GG:   2.5 \t GB:3", "GR:%f GG:%f GB:%f", "fff"},
+        {"GR:1e40 GG:1e-50", "GR:%f GG:%f", "ff"},
+        {"50% 7", "%d%% %d", "dd"},
+        {"", "X:%d", "d"},
+        {"   ", "X:%d", "d"},
+        {"X:", "X:%d", "d"},
+        {"Y:1", "X:%d", "d"},
+        {"X:1 Y", "X:%d Y:%d", "dd"},
+    };
+    for (const ScanCase& c : cases) {
+        const std::u16string input = platform::Widen(c.input), format = platform::Widen(c.format);
+        int ours[3] = {-11, -22, -33}, theirs[3] = {-11, -22, -33};
+        float oursF[3] = {-1.5f, -2.5f, -3.5f}, theirsF[3] = {-1.5f, -2.5f, -3.5f};
+        void* oursArgs[3] = {};
+        void* theirsArgs[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            const bool f = c.kinds[i] == 'f';
+            oursArgs[i] = f ? static_cast<void*>(&oursF[i]) : static_cast<void*>(&ours[i]);
+            theirsArgs[i] = f ? static_cast<void*>(&theirsF[i]) : static_cast<void*>(&theirs[i]);
+            if (c.kinds[i + 1] == 0) break;
+        }
+        const int ourCount = swscanf(input.c_str(), format.c_str(), oursArgs[0], oursArgs[1], oursArgs[2]);
+        const int theirCount = std::swscanf(ToWchar(c.input).c_str(), ToWchar(c.format).c_str(), theirsArgs[0],
+                                            theirsArgs[1], theirsArgs[2]);
+        EXPECT_EQ(ourCount, theirCount) << c.input;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(ours[i], theirs[i]) << c.input << " field " << i;
+            EXPECT_EQ(oursF[i], theirsF[i]) << c.input << " field " << i;
+        }
+    }
 }
 
 }  // namespace

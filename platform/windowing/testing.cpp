@@ -130,6 +130,15 @@ HWND FindChild(HWND parent, int id) {
     return nullptr;
 }
 
+HWND FindDescendant(HWND parent, int id) {
+    if (HWND child = FindChild(parent, id)) return child;
+    Window* p = AsWindow(parent);
+    if (!p) return nullptr;
+    for (Window* c : p->children)
+        if (HWND found = FindDescendant(c, id)) return found;
+    return nullptr;
+}
+
 HWND FindByText(std::u16string_view text) {
     const auto& tops = TopLevels();
     for (auto it = tops.rbegin(); it != tops.rend(); ++it)

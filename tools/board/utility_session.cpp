@@ -29,7 +29,8 @@ bool Tokenize(const std::string& text, std::vector<std::string>* words, std::str
             ++i;
             continue;
         }
-        if (text[i] == '#') break;
+        // "#" starts a comment, except a target "#ID".
+        if (text[i] == '#' && !(i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9')) break;
         std::string word;
         if (text[i] == '"') {
             ++i;
@@ -153,8 +154,8 @@ private:
         if (target.size() > 1 && target[0] == '#' && Number(target.substr(1), &id)) {
             HWND modal = wt::ActiveModal();
             for (HWND page : modal ? wt::SheetPages(modal) : std::vector<HWND>{})
-                if (page && wt::IsEffectivelyVisible(page) && !found) found = wt::FindChild(page, static_cast<int>(id));
-            if (!found && modal) found = wt::FindChild(modal, static_cast<int>(id));
+                if (page && wt::IsEffectivelyVisible(page) && !found) found = wt::FindDescendant(page, static_cast<int>(id));
+            if (!found && modal) found = wt::FindDescendant(modal, static_cast<int>(id));
         } else {
             found = wt::FindByText(platform::Widen(target));
         }

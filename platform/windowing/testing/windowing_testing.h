@@ -61,6 +61,8 @@ bool PumpsHalted();
 
 // ---- Queries ----
 HWND FindChild(HWND parent, int id);
+// The window's own children first, then theirs, depth first.
+HWND FindDescendant(HWND parent, int id);
 // The first window (depth first, top-level windows in z-order from the top)
 // whose text equals `text`; null when none.
 HWND FindByText(std::u16string_view text);

@@ -1,0 +1,13 @@
+// "Full Screen": the gamma controls above a full-screen calibration picture.
+#pragma once
+
+#include "utility/pages/gamma_state.h"
+#include "utility/window_object.h"
+
+class FullScreenGammaDialog : public WindowObject {
+public:
+    // Modal over the Gamma page; the controls change `gammaState` and send
+    // every change to the driver themselves.
+    INT_PTR Run(HWND owner, GammaState* gammaState);
+    LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+};
