@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "utility/pages/rotate_bitmaps.h"
+
 namespace {
 
 struct TemplateRow {
@@ -43,6 +45,7 @@ windowing::Picture Icon() {
 windowing::ResourceTable UtilityResources() {
     windowing::ResourceTable table;
     for (const TemplateRow& t : Templates) table.dialogs.emplace_back(t.id, windowing::BuildDialogTemplate(t.row));
+    for (windowing::Picture& p : RotatePageBitmaps()) table.bitmaps.push_back(std::move(p));
     table.icons.push_back(Icon());
     return table;
 }

@@ -374,13 +374,15 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
         ++bm->selections;
         return old;
     }
+    // A DC that never had one selected draws with the stock defaults, and
+    // hands them back so that selecting the old object again restores them.
     if (Brush* brush = AsBrush(obj)) {
-        Brush* old = dc->brush;
+        HGDIOBJ old = dc->brush ? dc->brush : GetStockObject(WHITE_BRUSH);
         dc->brush = brush;
         return old;
     }
     if (Pen* pen = AsPen(obj)) {
-        Pen* old = dc->pen;
+        HGDIOBJ old = dc->pen ? dc->pen : GetStockObject(BLACK_PEN);
         dc->pen = pen;
         return old;
     }

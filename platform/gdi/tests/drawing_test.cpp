@@ -236,6 +236,28 @@ TEST_F(Drawing, SaveAndRestoreBringBackObjectsColoursAndModes) {
     EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0xC0, 0xC0, 0xC0));
 }
 
+// What SelectObject hands back for a DC's first pen and brush selects them
+// again: the black pen and the white brush, as the usual save-and-restore
+// around a drawing call expects.
+TEST_F(Drawing, TheDefaultPenAndBrushComeBackWhenSelectedAgain) {
+    Canvas canvas(4, 4);
+    HDC dc = canvas.Dc();
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(LTGRAY_BRUSH));
+    EXPECT_EQ(oldPen, GetStockObject(BLACK_PEN));
+    EXPECT_EQ(oldBrush, GetStockObject(WHITE_BRUSH));
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    Rectangle(dc, 0, 0, 4, 4);
+    const Rows got = canvas.Rows();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const bool ring = x == 0 || x == 3 || y == 0 || y == 3;
+            EXPECT_EQ(got[static_cast<size_t>(y)][static_cast<size_t>(x)], ring ? RGB(0, 0, 0) : RGB(255, 255, 255))
+                << x << "," << y;
+        }
+}
+
 TEST(DrawingOn565, NearestColourIsWhatThePixelReadsBackAs) {
     ASSERT_TRUE(gdi::StartDisplay(u"gpe_test_driver.dll", 1, kTestModeRgb565));
     HDC screen = CreateDCW(nullptr, u"\\\\.\\DISPLAY1", nullptr, nullptr);
