@@ -118,10 +118,12 @@ LRESULT RotatePage::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
             if (header && header->code == PSN_APPLY) Apply();
             return 0;
         }
-        default:
+        case UM_RESTART_NOW:
             // Restart Now: every page the user opened applies what it holds
             // before the machine goes down.
-            if (msg == UM_RESTART_NOW) SendMessageW(sheet, PSM_APPLY, 0, 0);
+            SendMessageW(sheet, PSM_APPLY, 0, 0);
+            return 0;
+        default:
             return 0;
     }
 }
@@ -149,7 +151,8 @@ void RotatePage::StartUp(HWND hwnd) {
     if (!TvAdjustClient.GetRotation(&selected, &restartFlag)) {
         // Without the driver's answer the page shows landscape and offers no choice.
         selected = 0;
-        for (HWND control : {anticlockwiseButton, clockwiseButton, radio[0], radio[1], radio[2], radio[3], sampleButton})
+        for (HWND control :
+             {anticlockwiseButton, clockwiseButton, radio[0], radio[1], radio[2], radio[3], sampleButton})
             EnableWindow(control, FALSE);
     }
     applied = driverCurrent = selected;

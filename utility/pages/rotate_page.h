@@ -26,11 +26,10 @@ public:
     static UINT PageCallback(HWND hwnd, UINT message, PROPSHEETPAGEW* page);
     LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
+private:
     // Whether going from driverCurrent to selected needs a restart: every
     // quarter turn does; a half turn only when the driver says so.
     bool NeedsRestart() const;
-
-private:
     void StartUp(HWND hwnd);
     // Checks the radio of the selection, picks the sample's bitmap and
     // repaints the sample.

@@ -73,7 +73,8 @@ TEST_F(RotatePageTest, ControlsAndRestartDialogAreLaidOutFromTheClientSize) {
             page = FlatTree();
             const SIZE c = ClientSize(Page());
             const int w = c.cx, h = c.cy;
-            pageExpected = Line("BUTTON", 2056, "SampleImage", 0x5000000B, (w - 100) / 2, 50, 100, 80, "visible enabled") +
+            pageExpected = Line("BUTTON", 2056, "SampleImage", 0x5000000B, (w - 100) / 2, 50, 100, 80,
+                                "visible enabled") +
                            Line("BUTTON", 2055, "AntiClockwiseBtn", 0x5000000B, 30, 70, 30, 39, "visible enabled") +
                            Line("BUTTON", 2054, "ClockwiseBtn", 0x5000000B, w - 60, 70, 30, 39, "visible enabled") +
                            Line("static", 2053, "Orientation", 0x50000000, 30, h / 2, w - 80, 20, "visible enabled") +
@@ -243,13 +244,13 @@ TEST_P(Turning, ArrowsAndRadiosMoveTheChoiceAndApplyFollowsIt) {
     Boot();
     int checked = -2;
     bool applyEnabled = false;
-    RunOnRotatePage({[&] {
-                        for (int id : c.clicks) Press(On(id));
-                        checked = Checked();
-                        applyEnabled = wt::IsEffectivelyEnabled(On(kApply));
-                        if (!applyEnabled) wt::PressOK(Sheet());
-                    }},
-                    [&] { ArmRotationAnswer(1, c.start, 1); });
+    const auto turn = [&] {
+        for (int id : c.clicks) Press(On(id));
+        checked = Checked();
+        applyEnabled = wt::IsEffectivelyEnabled(On(kApply));
+        if (!applyEnabled) wt::PressOK(Sheet());
+    };
+    RunOnRotatePage({turn}, [&] { ArmRotationAnswer(1, c.start, 1); });
     EXPECT_EQ(checked, c.checked);
     EXPECT_EQ(applyEnabled, static_cast<DWORD>(c.checked) != c.start);
     if (!applyEnabled) {
@@ -334,18 +335,17 @@ TEST_F(RotatePageTest, WithoutTheDriversOrientationTheChoiceIsClosed) {
     bool refused = false;
     int checked = -2;
     std::vector<bool> enabled;
-    RunOnRotatePage({[&] {
-                        checked = Checked();
-                        for (int id : {kSample, kClockwise, kAnticlockwise, kRadio0, kRadio0 + 1, kRadio0 + 2,
-                                       kRadio0 + 3})
-                            enabled.push_back(wt::IsEffectivelyEnabled(On(id)));
-                        refused = !wt::Click(On(kClockwise)) && !wt::Click(Radio(3));
-                        wt::PressOK(Sheet());
-                    }},
-                    [&] {
-                        ArmRotationAnswer(-1, 2, 1);
-                        platform::ClearRegistryWriteLog();
-                    });
+    const auto look = [&] {
+        checked = Checked();
+        for (int id : {kSample, kClockwise, kAnticlockwise, kRadio0, kRadio0 + 1, kRadio0 + 2, kRadio0 + 3})
+            enabled.push_back(wt::IsEffectivelyEnabled(On(id)));
+        refused = !wt::Click(On(kClockwise)) && !wt::Click(Radio(3));
+        wt::PressOK(Sheet());
+    };
+    RunOnRotatePage({look}, [&] {
+        ArmRotationAnswer(-1, 2, 1);
+        platform::ClearRegistryWriteLog();
+    });
     EXPECT_EQ(checked, 0);
     EXPECT_EQ(enabled, std::vector<bool>(7, false));
     EXPECT_TRUE(refused);

@@ -226,11 +226,12 @@ TEST_F(RotateRestart, AFailedImageCopyLeavesTheOldImageForTheNextBoot) {
         Boot();
         bool offered = false;
         std::vector<char> before;
-        RunOnRotatePage(Then(ChooseAndApply(1, kRestartLater, &offered), Then({[&] {
-                                                                              before = HardDiskImage();
-                                                                              wt::SetRegCopyFileFails(true);
-                                                                          }},
-                                                                          ChooseAndApply(0, kRestartLater, &offered))));
+        const Step copyFailsFromNowOn = [&] {
+            before = HardDiskImage();
+            wt::SetRegCopyFileFails(true);
+        };
+        RunOnRotatePage(Then(ChooseAndApply(1, kRestartLater, &offered),
+                             Then({copyFailsFromNowOn}, ChooseAndApply(0, kRestartLater, &offered))));
         EXPECT_FALSE(before.empty());
         EXPECT_EQ(Registry(kRotateKeyPath, u"OrientationStatus"), 0u);
         EXPECT_TRUE(HardDiskImage() == before) << "the copy on \\Hard Disk changed";
