@@ -44,8 +44,8 @@ windowing::Picture Icon() {
 
 windowing::ResourceTable UtilityResources() {
     windowing::ResourceTable table;
+    table.bitmaps = RotatePageBitmaps();
     for (const TemplateRow& t : Templates) table.dialogs.emplace_back(t.id, windowing::BuildDialogTemplate(t.row));
-    for (windowing::Picture& p : RotatePageBitmaps()) table.bitmaps.push_back(std::move(p));
     table.icons.push_back(Icon());
     return table;
 }

@@ -79,6 +79,16 @@ bool SameTextCaseBlind(LPCWSTR a, const char16_t* b) { return a && _wcsicmp(a, b
 
 }  // namespace
 
+Pen* gdi_internal::DefaultPen() {
+    static Pen* const black = StockPen(PS_SOLID, 0);
+    return black;
+}
+
+Brush* gdi_internal::DefaultBrush() {
+    static Brush* const white = StockBrush(MakeRGB(0xFF, 0xFF, 0xFF), false);
+    return white;
+}
+
 namespace gdi {
 
 HDC CreateSurfaceDc(HBITMAP surface, POINT origin, const RECT& clip) {
@@ -111,15 +121,11 @@ HDC CreateDCW(LPCWSTR lpszDriver, LPCWSTR lpszDevice, LPCWSTR lpszOutput, const 
 
 HGDIOBJ GetStockObject(int index) {
     // Made once and kept for the process: programs select them freely.
-    static Brush* const white = StockBrush(MakeRGB(0xFF, 0xFF, 0xFF), false);
     static Brush* const ltgray = StockBrush(MakeRGB(0xC0, 0xC0, 0xC0), false);
     static Brush* const black = StockBrush(0, false);
     static Brush* const null = StockBrush(0, true);
-    static Pen* const blackPen = StockPen(PS_SOLID, 0);
     static Pen* const nullPen = StockPen(PS_NULL, 0);
     switch (index) {
-        case WHITE_BRUSH: return white;
-        case BLACK_PEN: return blackPen;
         case LTGRAY_BRUSH: return ltgray;
         case BLACK_BRUSH: return black;
         case NULL_BRUSH: return null;

@@ -55,14 +55,10 @@ constexpr int PS_NULL = 5;
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
-// GetStockObject indices (the ones the control utility asks for, and the
-// DC's defaults: a new DC draws with WHITE_BRUSH and BLACK_PEN, and
-// SelectObject hands those back as the objects it replaced).
-constexpr int WHITE_BRUSH = 0;
+// GetStockObject indices (the ones the control utility asks for).
 constexpr int LTGRAY_BRUSH = 1;
 constexpr int BLACK_BRUSH = 4;
 constexpr int NULL_BRUSH = 5;
-constexpr int BLACK_PEN = 7;
 constexpr int NULL_PEN = 8;
 
 // DrawTextW format bits.

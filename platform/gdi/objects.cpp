@@ -374,17 +374,15 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
         ++bm->selections;
         return old;
     }
-    // A DC that never had one selected draws with the stock defaults, and
-    // hands them back so that selecting the old object again restores them.
     if (Brush* brush = AsBrush(obj)) {
-        HGDIOBJ old = dc->brush ? dc->brush : GetStockObject(WHITE_BRUSH);
+        Brush* old = dc->brush;
         dc->brush = brush;
-        return old;
+        return old ? old : DefaultBrush();
     }
     if (Pen* pen = AsPen(obj)) {
-        HGDIOBJ old = dc->pen ? dc->pen : GetStockObject(BLACK_PEN);
+        Pen* old = dc->pen;
         dc->pen = pen;
-        return old;
+        return old ? old : DefaultPen();
     }
     return nullptr;
 }

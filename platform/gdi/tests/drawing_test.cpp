@@ -236,28 +236,6 @@ TEST_F(Drawing, SaveAndRestoreBringBackObjectsColoursAndModes) {
     EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0xC0, 0xC0, 0xC0));
 }
 
-// What SelectObject hands back for a DC's first pen and brush selects them
-// again: the black pen and the white brush, as the usual save-and-restore
-// around a drawing call expects.
-TEST_F(Drawing, TheDefaultPenAndBrushComeBackWhenSelectedAgain) {
-    Canvas canvas(4, 4);
-    HDC dc = canvas.Dc();
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(LTGRAY_BRUSH));
-    EXPECT_EQ(oldPen, GetStockObject(BLACK_PEN));
-    EXPECT_EQ(oldBrush, GetStockObject(WHITE_BRUSH));
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    Rectangle(dc, 0, 0, 4, 4);
-    const Rows got = canvas.Rows();
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) {
-            const bool ring = x == 0 || x == 3 || y == 0 || y == 3;
-            EXPECT_EQ(got[static_cast<size_t>(y)][static_cast<size_t>(x)], ring ? RGB(0, 0, 0) : RGB(255, 255, 255))
-                << x << "," << y;
-        }
-}
-
 TEST(DrawingOn565, NearestColourIsWhatThePixelReadsBackAs) {
     ASSERT_TRUE(gdi::StartDisplay(u"gpe_test_driver.dll", 1, kTestModeRgb565));
     HDC screen = CreateDCW(nullptr, u"\\\\.\\DISPLAY1", nullptr, nullptr);
@@ -276,6 +254,32 @@ TEST(DrawingOn565, NearestColourIsWhatThePixelReadsBackAs) {
     DeleteObject(b);
     EXPECT_EQ(CreateDCW(nullptr, u"\\\\.\\PRINTER", nullptr, nullptr), nullptr);
     gdi::StopDisplay();
+}
+
+}  // namespace
+
+namespace {
+
+// What SelectObject hands back for a DC's own pen and brush can be selected
+// again: the usual save-and-restore brings back the black pen and the white
+// brush, not the object selected in between.
+TEST_F(Drawing, TheDefaultPenAndBrushComeBackWhenRestored) {
+    Canvas canvas(5, 4);
+    HPEN pen = CreatePen(PS_SOLID, 1, A);
+    HBRUSH brush = CreateSolidBrush(B);
+    HGDIOBJ oldPen = SelectObject(canvas.Dc(), GetStockObject(NULL_PEN));
+    SelectObject(canvas.Dc(), pen);
+    HGDIOBJ oldBrush = SelectObject(canvas.Dc(), brush);
+    ASSERT_NE(oldPen, nullptr);
+    ASSERT_NE(oldBrush, nullptr);
+    SelectObject(canvas.Dc(), oldPen);
+    SelectObject(canvas.Dc(), oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+    EXPECT_TRUE(Rectangle(canvas.Dc(), 0, 0, 4, 3));
+    constexpr COLORREF K0 = RGB(0, 0, 0), W = RGB(255, 255, 255);
+    EXPECT_EQ(canvas.Rows(), (std::vector<std::vector<COLORREF>>{
+                                 {K0, K0, K0, K0, Z}, {K0, W, W, K0, Z}, {K0, K0, K0, K0, Z}, {Z, Z, Z, Z, Z}}));
 }
 
 }  // namespace
