@@ -4,7 +4,6 @@
 // rotates it in software, and what the next start of the utility asks.
 // Each boot before the last runs in a process of its own, which the reset ends.
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
