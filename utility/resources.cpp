@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "utility/pages/rotate_bitmaps.h"
+
 namespace {
 
 struct TemplateRow {
@@ -67,6 +69,7 @@ windowing::Picture Computer() {
 
 windowing::ResourceTable UtilityResources() {
     windowing::ResourceTable table;
+    table.bitmaps = RotatePageBitmaps();
     for (const TemplateRow& t : Templates) table.dialogs.emplace_back(t.id, windowing::BuildDialogTemplate(t.row));
     table.icons.push_back(Icon());
     table.bitmaps.push_back(Computer());

@@ -1,5 +1,5 @@
 // The program's resources: its dialog templates (all empty; every control is
-// made in code) and its icon.
+// made in code), its pictures and its icon.
 #pragma once
 
 #include "platform/windowing/windowing.h"

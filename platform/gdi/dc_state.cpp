@@ -79,6 +79,16 @@ bool SameTextCaseBlind(LPCWSTR a, const char16_t* b) { return a && _wcsicmp(a, b
 
 }  // namespace
 
+Pen* gdi_internal::DefaultPen() {
+    static Pen* const black = StockPen(PS_SOLID, 0);
+    return black;
+}
+
+Brush* gdi_internal::DefaultBrush() {
+    static Brush* const white = StockBrush(MakeRGB(0xFF, 0xFF, 0xFF), false);
+    return white;
+}
+
 namespace gdi {
 
 HDC CreateSurfaceDc(HBITMAP surface, POINT origin, const RECT& clip) {

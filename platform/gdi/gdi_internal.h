@@ -108,6 +108,10 @@ Dc* AsDc(HDC h);
 Bitmap* AsBitmap(HGDIOBJ h);
 Brush* AsBrush(HGDIOBJ h);
 Pen* AsPen(HGDIOBJ h);
+// What a DC holds before a program selects its own: real stock objects, so
+// that the object SelectObject hands back can be selected again.
+Pen* DefaultPen();      // the black stock pen
+Brush* DefaultBrush();  // the white stock brush
 void Register(Object* obj);
 void Unregister(Object* obj);
 

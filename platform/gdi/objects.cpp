@@ -401,12 +401,12 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
     if (Brush* brush = AsBrush(obj)) {
         HGDIOBJ old = dc->brush ? dc->brush : GetStockObject(WHITE_BRUSH);
         dc->brush = brush;
-        return old;
+        return old ? old : DefaultBrush();
     }
     if (Pen* pen = AsPen(obj)) {
         HGDIOBJ old = dc->pen ? dc->pen : GetStockObject(BLACK_PEN);
         dc->pen = pen;
-        return old;
+        return old ? old : DefaultPen();
     }
     return nullptr;
 }

@@ -54,6 +54,9 @@ void PaintButton(Window* w, HDC dc) {
             const int box = 12, top = (c.bottom - box) / 2;
             const RECT r{0, top, box, top + box};
             const bool radio = KindOf(w) == BS_AUTORADIOBUTTON;
+            // The class has no background brush: without this an unchecked
+            // box would keep the dot it had.
+            FillRect(dc, c, kFace);
             HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
             HPEN pen = CreatePen(PS_SOLID, 1, kDarkShadow);
             HGDIOBJ oldPen = SelectObject(dc, pen);

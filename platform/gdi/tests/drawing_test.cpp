@@ -279,3 +279,29 @@ TEST(DrawingOn565, NearestColourIsWhatThePixelReadsBackAs) {
 }
 
 }  // namespace
+
+namespace {
+
+// What SelectObject hands back for a DC's own pen and brush can be selected
+// again: the usual save-and-restore brings back the black pen and the white
+// brush, not the object selected in between.
+TEST_F(Drawing, TheDefaultPenAndBrushComeBackWhenRestored) {
+    Canvas canvas(5, 4);
+    HPEN pen = CreatePen(PS_SOLID, 1, A);
+    HBRUSH brush = CreateSolidBrush(B);
+    HGDIOBJ oldPen = SelectObject(canvas.Dc(), GetStockObject(NULL_PEN));
+    SelectObject(canvas.Dc(), pen);
+    HGDIOBJ oldBrush = SelectObject(canvas.Dc(), brush);
+    ASSERT_NE(oldPen, nullptr);
+    ASSERT_NE(oldBrush, nullptr);
+    SelectObject(canvas.Dc(), oldPen);
+    SelectObject(canvas.Dc(), oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+    EXPECT_TRUE(Rectangle(canvas.Dc(), 0, 0, 4, 3));
+    constexpr COLORREF K0 = RGB(0, 0, 0), W = RGB(255, 255, 255);
+    EXPECT_EQ(canvas.Rows(), (std::vector<std::vector<COLORREF>>{
+                                 {K0, K0, K0, K0, Z}, {K0, W, W, K0, Z}, {K0, K0, K0, K0, Z}, {Z, Z, Z, Z, Z}}));
+}
+
+}  // namespace

@@ -72,6 +72,31 @@ TEST_F(Controls, AutoRadioChecksItselfAndClearsOnlyItsGroup) {
     EXPECT_EQ(wt::CheckState(b1), BST_CHECKED);
 }
 
+// A radio that loses its check is drawn again without the dot: its box
+// looks like that of one that was never checked.
+TEST_F(Controls, AnUncheckedRadioIsRepaintedWithoutItsDot) {
+    HWND first = Control(u"BUTTON", u"one", 0x50030009, RECT{0, 0, 50, 20}, parent, 1);
+    HWND second = Control(u"BUTTON", u"two", 0x50010009, RECT{0, 20, 50, 40}, parent, 2);
+    HWND never = Control(u"BUTTON", u"three", 0x50010009, RECT{0, 40, 50, 60}, parent, 3);
+    CheckRadioButton(parent, 1, 3, 1);
+    windowing::PumpPending();
+    CheckRadioButton(parent, 1, 3, 2);
+    windowing::PumpPending();
+    int w = 0, h = 0;
+    const auto cleared = wt::ClientPixels(first, &w, &h);
+    const auto checked = wt::ClientPixels(second, &w, &h);
+    const auto plain = wt::ClientPixels(never, &w, &h);
+    const int box = 12, top = (h - box) / 2;
+    int dotted = 0;
+    for (int y = top; y < top + box; ++y)
+        for (int x = 0; x < box; ++x) {
+            const size_t at = static_cast<size_t>(y * w + x);
+            EXPECT_EQ(cleared[at], plain[at]) << x << "," << y;
+            if (checked[at] != plain[at]) ++dotted;
+        }
+    EXPECT_GT(dotted, 0) << "the checked radio shows no dot";
+}
+
 TEST_F(Controls, ClickedOwnerDrawnButtonIsDrawnPressedReleasedThenFocused) {
     HWND button = Control(u"BUTTON", u"", 0x5001000B, RECT{10, 10, 70, 51}, parent, 12);
     windowing::PumpPending();

@@ -1,0 +1,152 @@
+// The Rotate page on the simulated board: WinMain run with the user's steps
+// once the sheet shows its Rotate tab, and what the driver was sent and the
+// monitor shows.
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/scanout/scanout.h"
+#include "tools/board/test_scene.h"
+#include "utility/escape/escape_client.h"
+#include "utility/tests/utility_fixture.h"
+
+namespace utility_test {
+
+constexpr const char16_t* kRotateKeyPath = u"System\\CurrentControlSet\\Services\\Quarn\\Lumo\\Rotate";
+constexpr const char16_t* kDriverKeyPath = u"Drivers\\Display\\Tamber";
+constexpr int kRadio0 = 2048, kApply = 2052, kClockwise = 2054, kAnticlockwise = 2055, kSample = 2056;
+constexpr int kRestartNow = 848, kRestartLater = 849;
+
+inline std::vector<BYTE> Words(std::initializer_list<DWORD> words) {
+    std::vector<BYTE> bytes(words.size() * 4);
+    std::memcpy(bytes.data(), std::data(words), bytes.size());
+    return bytes;
+}
+
+// GetRotationRequest answered by the tap: {orientation, restart flag}.
+inline void ArmRotationAnswer(int result, DWORD orientation, DWORD restartFlag) {
+    gdi::ArmEscapeAnswer(UtilityEscape, 31, result, Words({orientation, restartFlag}));
+}
+
+class RotateBoard : public UtilityBoard {
+protected:
+    using Step = std::function<void()>;
+
+    // WinMain with the Rotate tab chosen first (`beforePage` runs right
+    // before the page is made), then one step per idle turn (inside any
+    // dialog or box a step opens); the sheet is cancelled when the steps are
+    // done and it is still open. WinMain's result.
+    int RunOnRotatePage(std::vector<Step> steps, Step beforePage = nullptr) {
+        steps.insert(steps.begin(), [beforePage] {
+            if (beforePage) beforePage();
+            ShowTab(u"Rotate");
+        });
+        size_t next = 0;
+        wt::SetIdleScript([&] {
+            if (next < steps.size()) {
+                steps[next++]();
+                return true;
+            }
+            HWND sheet = Sheet();
+            return sheet && wt::ActiveModal() == sheet && wt::PressCancel(sheet);
+        });
+        const int result = RunUtility();
+        wt::SetIdleScript(nullptr);
+        return result;
+    }
+
+    static void ShowTab(std::u16string_view title) {
+        const auto tabs = wt::SheetTabs(Sheet());
+        for (size_t i = 0; i < tabs.size(); ++i)
+            if (tabs[i] == title) {
+                ASSERT_TRUE(wt::ActivateTab(Sheet(), static_cast<int>(i)));
+                return;
+            }
+        FAIL() << "no tab " << platform::Narrow(std::u16string(title));
+    }
+    static HWND Page() {
+        const auto tabs = wt::SheetTabs(Sheet());
+        const auto pages = wt::SheetPages(Sheet());
+        for (size_t i = 0; i < tabs.size(); ++i)
+            if (tabs[i] == u"Rotate") return pages[i];
+        return nullptr;
+    }
+    static HWND On(int id) { return wt::FindChild(Page(), id); }
+    static HWND Radio(DWORD orientation) { return On(kRadio0 + static_cast<int>(orientation)); }
+    static HWND RestartDialogWindow() { return FindWindowW(nullptr, u"Restart Message"); }
+    // The orientation whose radio is checked; -1 when none is.
+    static int Checked() {
+        for (int i = 0; i < 4; ++i)
+            if (wt::CheckState(Radio(static_cast<DWORD>(i))) == BST_CHECKED) return i;
+        return -1;
+    }
+    // Clicks and expects the click taken.
+    static void Press(HWND control) { ASSERT_TRUE(wt::Click(control)); }
+
+    // The inputs of the UtilityEscape requests with this number, in order.
+    static std::vector<std::vector<BYTE>> Sent(DWORD request) {
+        std::vector<std::vector<BYTE>> out;
+        for (const auto& call : gdi::EscapeLog()) {
+            DWORD number = 0;
+            if (call.code == static_cast<int>(UtilityEscape) && call.input.size() >= 4)
+                std::memcpy(&number, call.input.data(), 4);
+            if (call.code == static_cast<int>(UtilityEscape) && number == request) out.push_back(call.input);
+        }
+        return out;
+    }
+
+    static std::optional<DWORD> Registry(const char16_t* key, const char16_t* name) {
+        return platform::GetRegistryDword(key, name);
+    }
+
+    // Probe points of the board's test scene, drawn on the desktop as the
+    // driver presents it, that the monitor does not show turned by
+    // `rotation` quarter turns clockwise; -1 while the pipe sends nothing.
+    // Software rotation reaches the monitor through the driver's refresh
+    // thread, so the picture is looked at until it agrees or time is up.
+    int TurnedSceneMismatches(DWORD rotation) {
+        auto* scanout = Board().Find<sim::scanout::Scanout>();
+        if (!scanout) return -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int wrong = -1;
+        while (std::chrono::steady_clock::now() < deadline) {
+            wrong = Mismatches(scanout->Pipe(0), rotation);
+            if (wrong == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return wrong;
+    }
+
+private:
+    static int Mismatches(const sim::scanout::PipePicture& picture, DWORD rotation) {
+        const bool across = rotation % 2 == 1;
+        const int pw = static_cast<int>(picture.width), ph = static_cast<int>(picture.height);
+        const int w = across ? ph : pw, h = across ? pw : ph;  // the desktop's size
+        if (picture.pixels.empty()) return -1;
+        int wrong = 0;
+        for (const SceneProbe& p : SceneProbes(w, h)) {
+            // Where a desktop pixel lands on the monitor, turned clockwise.
+            int x = p.x, y = p.y;
+            switch (rotation) {
+                case 1: x = h - 1 - p.y, y = p.x; break;
+                case 2: x = w - 1 - p.x, y = h - 1 - p.y; break;
+                case 3: x = p.y, y = w - 1 - p.x; break;
+                default: break;
+            }
+            const sim::scanout::Rgb got = picture.At(static_cast<DWORD>(x), static_cast<DWORD>(y));
+            const auto near = [](int a, int b) { return std::abs(a - b) < 8; };
+            if (!near(got.red, GetRValue(p.color)) || !near(got.green, GetGValue(p.color)) ||
+                !near(got.blue, GetBValue(p.color)))
+                ++wrong;
+        }
+        return wrong;
+    }
+};
+
+}  // namespace utility_test
