@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "platform/gpe/emulated_blt_paths.h"
@@ -89,22 +90,72 @@ RowFn FindRopRow(BYTE rop) {
 // the destination (MaskBlt's 0xAACC and 0xCCAA).
 using MaskedFn = void (*)(BYTE* d, const BYTE* s, const BYTE* mask, LONG mx, LONG n, unsigned copyWhere);
 
+template <class T>
+T Select(T s, T d, unsigned take) {
+    const T m = static_cast<T>(T{0} - static_cast<T>(take));
+    return static_cast<T>((s & m) | (d & static_cast<T>(~m)));
+}
+
+// Pixels are chosen without a branch (3-byte pixels byte by byte), eight to a
+// mask byte; mask bytes that copy or keep all eight are done at once.
+// For each mask byte, eight pixels of kBytes bytes: all ones where the bit
+// (leftmost pixel in bit 7) is set.
 template <int kBytes>
-void MaskedCopy(BYTE* __restrict d, const BYTE* __restrict s, const BYTE* __restrict mask, LONG mx,
-                LONG n, unsigned copyWhere) {
-    const BYTE skipByte = copyWhere ? 0x00 : 0xFF;
+struct PixelMasks {
+    BYTE bytes[256][8 * kBytes];
+};
+
+template <int kBytes>
+constexpr PixelMasks<kBytes> MakePixelMasks() {
+    PixelMasks<kBytes> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int k = 0; k < 8; ++k)
+            for (int i = 0; i < kBytes; ++i) t.bytes[b][k * kBytes + i] = ((b >> (7 - k)) & 1) ? 0xFF : 0x00;
+    return t;
+}
+
+template <int kBytes>
+constexpr PixelMasks<kBytes> kPixelMasks = MakePixelMasks<kBytes>();
+
+template <int kBytes>
+void MaskedCopy(BYTE* __restrict d, const BYTE* __restrict s, const BYTE* __restrict mask, LONG mx, LONG n,
+                unsigned copyWhere) {
+    using T = std::conditional_t<kBytes == 4, uint32_t, std::conditional_t<kBytes == 2, uint16_t, uint8_t>>;
+    constexpr int kUnit = kBytes == 3 ? 1 : kBytes;
+    auto pixel = [&](LONG j, unsigned take) {
+        for (int b = 0; b < kBytes; b += kUnit) {
+            T sv, dv;
+            std::memcpy(&sv, s + j * kBytes + b, sizeof sv);
+            std::memcpy(&dv, d + j * kBytes + b, sizeof dv);
+            dv = Select(sv, dv, take);
+            std::memcpy(d + j * kBytes + b, &dv, sizeof dv);
+        }
+    };
+    auto bitAt = [&](LONG j) { return static_cast<unsigned>(mask[(mx + j) >> 3] >> (7 - ((mx + j) & 7))) & 1; };
     LONG j = 0;
-    while (j < n) {
-        const LONG m = mx + j;
-        // Eight pixels that all keep the destination are passed over at once.
-        if ((m & 7) == 0 && j + 8 <= n && mask[m >> 3] == skipByte) {
-            j += 8;
+    for (; j < n && ((mx + j) & 7); ++j) pixel(j, bitAt(j) == copyWhere);
+    for (; j + 8 <= n; j += 8) {
+        const BYTE bits = mask[(mx + j) >> 3];
+        const BYTE take = copyWhere ? bits : static_cast<BYTE>(~bits);
+        if (take == 0x00) continue;
+        BYTE* dd = d + j * kBytes;
+        const BYTE* ss = s + j * kBytes;
+        if (take == 0xFF) {
+            std::memcpy(dd, ss, 8 * kBytes);
             continue;
         }
-        if (((mask[m >> 3] >> (7 - (m & 7))) & 1) == copyWhere)
-            std::memcpy(d + j * kBytes, s + j * kBytes, kBytes);
-        ++j;
+        // Eight pixels are kBytes words; the mask byte selects their bytes.
+        const BYTE* select = kPixelMasks<kBytes>.bytes[take];
+        for (int w = 0; w < kBytes; ++w) {
+            uint64_t sv, dv, mv;
+            std::memcpy(&sv, ss + 8 * w, 8);
+            std::memcpy(&dv, dd + 8 * w, 8);
+            std::memcpy(&mv, select + 8 * w, 8);
+            dv = (sv & mv) | (dv & ~mv);
+            std::memcpy(dd + 8 * w, &dv, 8);
+        }
     }
+    for (; j < n; ++j) pixel(j, bitAt(j) == copyWhere);
 }
 
 MaskedFn PickMasked(int bytes) {
