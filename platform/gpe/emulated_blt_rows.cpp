@@ -405,11 +405,12 @@ bool RowBlt(GPEBltParms* p) {
     RECTL area = Intersect(dr, Bounds(dst));
     LONG ox = 0, oy = 0;
     if (useSrc) {
-        area = ClipToMapped(area, Bounds(src), LONGLONG{p->prclSrc->left} - dr.left,
-                            LONGLONG{p->prclSrc->top} - dr.top);
+        const LONGLONG dx = LONGLONG{p->prclSrc->left} - dr.left, dy = LONGLONG{p->prclSrc->top} - dr.top;
+        area = ClipToMapped(area, Bounds(src), dx, dy);
+        // Within the clip the offsets are less than the surfaces' sizes.
         if (!Empty(area)) {
-            ox = p->prclSrc->left - dr.left;
-            oy = p->prclSrc->top - dr.top;
+            ox = static_cast<LONG>(dx);
+            oy = static_cast<LONG>(dy);
         }
     }
     LONG mx = 0, my = 0;
