@@ -187,8 +187,7 @@ void KeyLoopOf(benchmark::State& state, const Size& size) {
     std::mt19937 rng(3);
     for (T& v : src) v = static_cast<T>(rng() % 4 ? rng() : 0x1234);
     for (auto _ : state) {
-        for (size_t i = 0; i < src.size(); ++i)
-            if (src[i] != 0x1234) dst[i] = src[i];
+        for (size_t i = 0; i < src.size(); ++i) dst[i] = src[i] != 0x1234 ? src[i] : dst[i];
         benchmark::ClobberMemory();
     }
 }
