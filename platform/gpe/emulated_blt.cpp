@@ -4,28 +4,18 @@
 #include <cstring>
 
 #include "platform/gpe/color_masks.h"
+#include "platform/gpe/emulated_blt_paths.h"
 #include "platform/gpe/gpe.h"
 #include "platform/gpe/pixel.h"
 
 using namespace gpe_pixel;
 
+namespace gpe_emulated {
 namespace {
 
-BYTE ForegroundRop(const GPEBltParms* p) { return static_cast<BYTE>(p->rop4); }
-BYTE BackgroundRop(const GPEBltParms* p) { return static_cast<BYTE>(p->rop4 >> 8); }
+bool gGeneralPathOnly = false;
 
 bool IsPlainRop3(const GPEBltParms* p) { return ForegroundRop(p) == BackgroundRop(p); }
-
-bool Empty(const RECTL& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-RECTL Intersect(const RECTL& a, const RECTL& b) {
-    return RECTL{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                 std::min(a.bottom, b.bottom)};
-}
-
-RECTL Bounds(const GPESurf* s) { return RECTL{0, 0, s->Width(), s->Height()}; }
-
-bool Drawable(const GPESurf* s) { return s && s->Buffer() && s->Bpp() > 0; }
 
 // Fast paths need a destination of whole bytes per pixel and nothing that
 // makes pixels depend on each other or on anything but one colour.
@@ -85,12 +75,6 @@ void SrcCopy(const GPEBltParms* p) {
     }
 }
 
-// Positive remainder for brush tiling.
-LONG Wrap(LONG v, LONG n) {
-    const LONG m = v % n;
-    return m < 0 ? m + n : m;
-}
-
 BYTE Mul255(unsigned a, unsigned b) { return static_cast<BYTE>((a * b + 127) / 255); }
 
 // Source over destination; a premultiplied source with per-pixel alpha
@@ -109,8 +93,10 @@ void MasksOf(const GPESurf* s, ULONG out[4]) {
     for (int i = 0; i < 4; ++i) out[i] = i < f->maskCount ? f->masks[i] : 0;
 }
 
-// Everything else, one pixel at a time.
-SCODE GenericBlt(GPEBltParms* p) {
+}  // namespace
+
+// Every blit, one pixel at a time: the reference for the specialised routines.
+SCODE GeneralBlt(GPEBltParms* p) {
     if (!p->prclDst || !Drawable(p->pDst)) return E_INVALIDARG;
     const BYTE fore = ForegroundRop(p), back = BackgroundRop(p);
     const bool alpha = p->bltFlags & BLT_ALPHABLEND;
@@ -202,28 +188,38 @@ SCODE GenericBlt(GPEBltParms* p) {
     return S_OK;
 }
 
-}  // namespace
+bool SpecialisedBlt(GPEBltParms* p) {
+    if (FitsSolidFill(p)) {
+        SolidFill(p);
+        return true;
+    }
+    if (FitsSrcCopy(p)) {
+        SrcCopy(p);
+        return true;
+    }
+    return RowBlt(p);
+}
+
+void SetGeneralPathOnly(bool on) { gGeneralPathOnly = on; }
+bool GeneralPathOnly() { return gGeneralPathOnly; }
+
+}  // namespace gpe_emulated
+
+using namespace gpe_emulated;
 
 SCODE GPE::EmulatedBlt(GPEBltParms* pBltParms) {
-    if (FitsSolidFill(pBltParms)) {
-        SolidFill(pBltParms);
-        return S_OK;
-    }
-    if (FitsSrcCopy(pBltParms)) {
-        SrcCopy(pBltParms);
-        return S_OK;
-    }
-    return GenericBlt(pBltParms);
+    if (!GeneralPathOnly() && SpecialisedBlt(pBltParms)) return S_OK;
+    return GeneralBlt(pBltParms);
 }
 
 SCODE GPE::EmulatedSolidFill(GPEBltParms* pBltParms) {
-    if (!FitsSolidFill(pBltParms)) return EmulatedBlt(pBltParms);
+    if (GeneralPathOnly() || !FitsSolidFill(pBltParms)) return EmulatedBlt(pBltParms);
     SolidFill(pBltParms);
     return S_OK;
 }
 
 SCODE GPE::EmulatedSrcCopy(GPEBltParms* pBltParms) {
-    if (!FitsSrcCopy(pBltParms)) return EmulatedBlt(pBltParms);
+    if (GeneralPathOnly() || !FitsSrcCopy(pBltParms)) return EmulatedBlt(pBltParms);
     SrcCopy(pBltParms);
     return S_OK;
 }

@@ -158,6 +158,11 @@ void CommandRegulator::LegacyRingCommand(DWORD word) {
 void CommandRegulator::PauseMoved() {
     ++kicks_;
     sincePause_ = 0;
+    if (mode_ == EngineMode::Discard && active_) {
+        fetch_ = pause_ + Unit();
+        if (drain_) active_ = drain_ = false;
+        return;
+    }
     if (mode_ == EngineMode::Immediate && !executing_) Run(std::numeric_limits<unsigned>::max());
 }
 

@@ -14,7 +14,9 @@
 // Execution modes: Immediate runs to the pause whenever the pause moves; Step
 // advances a bounded number of units at each read of the fetch register (so a
 // driver's waits really wait); Hold runs only when a test calls Step or
-// RunToPause. A bad header, a fetch the GART does not map, a run off the end
+// RunToPause; Discard takes every kick as done at once (the fetch address
+// moves to the pause) without reading the ring, so that a benchmark times
+// the driver apart from the simulator's execution of its runs. A bad header, a fetch the GART does not map, a run off the end
 // of the ring or a fence outside allocated memory is a fault: the regulator
 // then drops what is left up to its pause, so the driver never hangs on it.
 #pragma once
@@ -30,7 +32,7 @@
 
 namespace sim::agp {
 
-enum class EngineMode { Immediate, Step, Hold };
+enum class EngineMode { Immediate, Step, Hold, Discard };
 
 class CommandRegulator : public Model, private RunSink {
 public:

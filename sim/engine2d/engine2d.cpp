@@ -71,7 +71,7 @@ void Engine2D::SetTiming(Timing timing, unsigned statusReads) {
     std::lock_guard guard(board_.Lock());
     timing_ = timing;
     statusReads_ = statusReads;
-    if (timing == Timing::Immediate) Drain();
+    if (timing != Timing::Deferred) Drain();
 }
 
 void Engine2D::Drain() {
@@ -143,6 +143,7 @@ void Engine2D::HostWord(DWORD word) {
 }
 
 void Engine2D::Start(Operation op) {
+    if (timing_ == Timing::Discard) return;
     if (timing_ == Timing::Immediate) {
         Run(op);
         return;

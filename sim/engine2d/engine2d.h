@@ -14,6 +14,8 @@
 //    runs it at once, and so does a read of R2dDstBase (the drain the
 //    driver performs through it). A driver that touches video memory without waiting
 //    then sees the old pixels.
+//  - Discard: an operation is dropped once its command (and its host words)
+//    arrived; nothing is drawn or recorded.
 //
 // Host data: a host-data command waits for its words, which every write from
 // 0x200000 to the end of the window pushes, whatever its address; it runs (or

@@ -8,6 +8,9 @@
 //    and the read after them runs the queue and shows idle. Drain() runs it
 //    at once. A driver that touches video memory without waiting then sees
 //    the old pixels.
+//  - Discard: an operation is accepted and dropped; nothing is drawn or
+//    recorded and the status stays idle. A benchmark uses it to time what the
+//    driver costs apart from the engine's pixel work.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +21,7 @@
 
 namespace sim::engine2d {
 
-enum class Timing { Immediate, Deferred };
+enum class Timing { Immediate, Deferred, Discard };
 
 class EngineOps {
 public:

@@ -54,7 +54,7 @@ void OlderEngine2D::SetTiming(Timing timing, unsigned statusReads) {
     std::lock_guard guard(board_.Lock());
     timing_ = timing;
     statusReads_ = statusReads;
-    if (timing == Timing::Immediate) Drain();
+    if (timing != Timing::Deferred) Drain();
 }
 
 void OlderEngine2D::Drain() {
@@ -96,6 +96,7 @@ void OlderEngine2D::CommandWritten() {
         return;
     }
     }
+    if (timing_ == Timing::Discard) return;
     if (timing_ == Timing::Immediate) {
         Run(regs);
         return;

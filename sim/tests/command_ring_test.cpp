@@ -79,6 +79,18 @@ TEST_F(HandBuiltRing, RegisterRunsReachTheWindowUpToEachPause) {
     EXPECT_TRUE(Regulator().Faults().Faults().empty());
 }
 
+TEST_F(HandBuiltRing, DiscardTakesEachKickAsDoneWithoutExecutingIt) {
+    Put(0, {0xFE000000, 1, 0, 0xCC000000});
+    Put(1, {0x1100, 0xAA, 0xCC000000, 0xCC000000});
+    Regulator().SetMode(sim::agp::EngineMode::Discard);
+    Regulate({0x60000001, 0x61000000, 0x62002000, 0x63000000, 0x64000010, 0x65000000, 0x66FFFFF0, 0x670000FF,
+              0x680A0001});
+    EXPECT_EQ(b.InDword(0x43C), 0x20u);  // fetch: the unit after the pause
+    EXPECT_EQ(b.board.Mmio().Peek(0x1100), 0u) << "a discarded run reached the window";
+    EXPECT_EQ(Regulator().Kicks(), 2u);
+    EXPECT_TRUE(Regulator().Faults().Faults().empty());
+}
+
 TEST_F(HandBuiltRing, AJumpReturnsToTheStartAfterItsUnit) {
     Put(0, {0xFE000000, 1, 0, 0xCC000000});
     Put(1, {0x1100, 0x11, 0xCC000000, 0xCC000000});

@@ -138,7 +138,8 @@ bool ReportDvi(std::FILE* out, sim::Board& board, const OutputContext& context, 
 bool ReportHdmi(std::FILE* out, sim::Board& board, const OutputContext& context, std::vector<ScannedRange>* shown) {
     const sim::outputs::HdmiMonitor* monitor = board.Find<sim::outputs::HdmiMonitor>();
     if (!monitor) return true;
-    const std::optional<sim::outputs::HdmiReception> received = context.modeSet ? monitor->Received() : std::nullopt;
+    std::optional<sim::outputs::HdmiReception> received;
+    if (context.modeSet) received = monitor->Received();
     const bool dvi = received && received->dviSignalling;
     std::string line = dvi ? "dvi1: DVI 1, " + MonitorName(u"MonitorNameDvi") + ", "
                            : "hdmi1: HDMI 1, " + MonitorName(u"MonitorNameHdmi") + ", ";

@@ -203,7 +203,9 @@ TEST_F(MixerTopologyTest, EveryControlIsFoundByIdAndByItsLineAndType) {
             for (const auto& t : types) {
                 SCOPED_TRACE(LineText(line) + ", " + t.kind);
                 // The first control of the walk on this line of this kind.
-                const std::string key = " " + LineText(line).substr(LineText(line).find("0x"), 6) + " " + t.kind + " ";
+                // Appended piece by piece: GCC 12 at -O3 misreads `" " + string` as an overlapping copy.
+                std::string key(1, ' ');
+                key.append(LineText(line).substr(LineText(line).find("0x"), 6)).append(" ").append(t.kind).append(" ");
                 std::string expected = "none";
                 for (const std::string& text : walk.controls)
                     if (text.find(key) != std::string::npos) {

@@ -1,6 +1,7 @@
-// Register pairs per second through cmRequestBuffer/cmReleaseBuffer with the
-// simulated engine draining each kick at once, next to a memcpy of the same
-// bytes (the bound for a ring written in place).
+// Register pairs per second through cmRequestBuffer/cmReleaseBuffer, next to
+// a memcpy of the same bytes (the bound for a ring written in place). The
+// driver's own cost is timed with the simulated regulator taking each kick as
+// done without executing it; the end-to-end row has it execute every run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "driver/core/register_access.h"
 #include "platform/ddk.h"
 #include "platform/registry.h"
+#include "sim/agp/command_regulator.h"
 #include "sim/board.h"
 
 namespace {
@@ -20,10 +22,13 @@ namespace {
 using agp_bench::Rig;
 using agp_bench::TheRig;
 
-void PairsThroughRing(benchmark::State& state) {
+void PairsThroughRing(benchmark::State& state, sim::agp::EngineMode mode) {
     Rig& rig = TheRig();
     CmdManager* m = rig.Manager();
     if (!m || m->disabled) return state.SkipWithError("command buffer did not come up");
+    auto* regulator = rig.Board().Find<sim::agp::CommandRegulator>();
+    if (!regulator) return state.SkipWithError("the board has no command regulator");
+    regulator->SetMode(mode);
     const DWORD pairs = static_cast<DWORD>(state.range(0));
     DWORD runs = 0;
     for (auto _ : state) {
@@ -40,6 +45,7 @@ void PairsThroughRing(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
+    regulator->SetMode(sim::agp::EngineMode::Immediate);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * pairs);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * pairs * 8);
 }
@@ -56,7 +62,8 @@ void MemcpySameBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
-BENCHMARK(PairsThroughRing)->Arg(1)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK_CAPTURE(PairsThroughRing, DriverOnly, sim::agp::EngineMode::Discard)->Arg(1)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK_CAPTURE(PairsThroughRing, EndToEnd, sim::agp::EngineMode::Immediate)->Arg(1)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(MemcpySameBytes)->Arg(1)->Arg(16)->Arg(256)->Arg(4096);
 
 }  // namespace

@@ -53,4 +53,17 @@ TEST(EngineTiming, DrainRunsTheQueueAtOnce) {
     EXPECT_EQ(chip.Pixel(kSurface, kPitch, 4, 1, 0), 0x333u);
 }
 
+TEST(EngineTiming, DiscardDropsOperationsAndRunsWhatWasQueuedFirst) {
+    EngineBoard chip;
+    chip.Engine().SetTiming(Timing::Deferred, 100);
+    Fill(chip, 0x444);
+    chip.Engine().SetTiming(Timing::Discard);  // the queued fill still lands
+    EXPECT_EQ(chip.Pixel(kSurface, kPitch, 4, 0, 0), 0x444u);
+    Fill(chip, 0x555);
+    EXPECT_EQ(chip.Status(), 0u);
+    EXPECT_EQ(chip.Engine().Pending(), 0u);
+    EXPECT_EQ(chip.Pixel(kSurface, kPitch, 4, 1, 1), 0x444u) << "a discarded fill drew";
+    EXPECT_EQ(chip.Engine().Executed().size(), 1u);
+}
+
 }  // namespace
