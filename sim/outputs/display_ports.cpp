@@ -154,7 +154,7 @@ void DpSink::UpdateStatus() {
                 nibble[lane] = cr ? dp_regs::LANE_CR_DONE : 0;
                 requestSwing[lane] =
                     cr || needs_.stuckSwing ? swing : static_cast<BYTE>(std::min<int>(swing + 1, dp_regs::MAX_LEVEL));
-                requestPre[lane] = pre;
+                requestPre[lane] = needs_.crPreEmphasis[lane];
                 continue;
             }
             const bool crHeld = cr && !needs_.crLostInEq;

@@ -77,6 +77,8 @@ struct DpTrainingNeeds {
     // it has it, a lane asks for one level more each time, or for the same
     // level again while stuckSwing is set.
     std::array<BYTE, 4> crSwing{};
+    // The pre-emphasis each lane asks for during clock recovery.
+    std::array<BYTE, 4> crPreEmphasis{};
     // The pre-emphasis level each lane asks for in equalisation; it is done
     // with that level, or with the most its swing leaves (swing + pre <= 3).
     std::array<BYTE, 4> eqPreEmphasis{};

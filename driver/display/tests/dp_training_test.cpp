@@ -175,10 +175,16 @@ TEST(DpEqualisation, SucceedsInItsFifthIterationAndFailsWhenNotDoneAfterIt) {
     }
 }
 
+// A sink that asks for pre-emphasis during clock recovery: a lane's drive
+// field then holds more than its swing, so neither phase can take the levels
+// back from the field.
 TEST(DpEqualisation, StartsFromTheLevelsClockRecoveryEndedWith) {
-    LinkBoard board(false, Needs({2, 1, 3, 0}, {1, 2, 0, 3}));
+    DpTrainingNeeds needs = Needs({2, 1, 3, 0}, {1, 2, 0, 3});
+    needs.crPreEmphasis = {1, 1, 0, 0};
+    LinkBoard board(false, needs);
     ASSERT_EQ(DpLinkTrainingSW_CR(DP1, DP_KIND_DP1), 1u);
     const auto recovered = board.DpcdWrites(0x103).back();
+    ASSERT_EQ(recovered, (std::vector<BYTE>{0x0A, 0x09, 0x07, 0x00}));
     board.ClearLogs();
 
     ASSERT_EQ(DpLinkTrainingSW_EQ(DP1, DP_KIND_DP1), 1u);
