@@ -29,12 +29,13 @@
 
 namespace {
 
-// The files whose chosen mode the port does not take: larger than the
-// monitor's largest listed width or height (here the mode the common-mode
-// search settles on), 720 x 480, 720 x 576, 848 x 480, narrower than 600
-// pixels, or a clock the link cannot carry. The driver falls back to the CRT
-// and the DisplayPort stays dark.
-const std::set<std::string> kDarkDp = {};
+// The files whose chosen mode the port does not take (larger than the
+// monitor's largest listed width or height, 720 x 480, 720 x 576, 848 x 480,
+// narrower than 600 pixels, or a clock whose bandwidth ratio exceeds 32767):
+// the driver falls back to the CRT and the DisplayPort stays dark. Two
+// monitors prefer 1920 x 1080 at 240 Hz, 563.1 and 571 MHz, beyond the
+// 360 MHz four lanes carry at 2.7 Gb/s.
+const std::set<std::string> kDarkDp = {"d-0048f22da66d.bin", "d-00599e38b5bf.bin"};
 
 // Mode rows the stream carries as the table times them, not as their size's
 // DMT mode (vesa_reference_test.cpp names them): the standard each follows,
