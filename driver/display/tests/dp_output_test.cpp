@@ -238,6 +238,24 @@ TEST(DpAudio, Format48kAt162WritesTheTablesValues) {
     EXPECT_EQ(board.Port(0).Naud(), 3375u);
 }
 
+TEST(DpEnable, AFailedSinkPowerWriteIsPrintedAndEnablingGoesOn) {
+    LinkBoard board(true);
+    LinkBoard::UseRow(LinkBoard::RowOf(1024, 768));
+    SetDpInfo();
+    board.Sink().SetDpcdAnswering(false);
+    board.ClearLogs();
+    platform::ClearDebugLog();
+
+    EnableDp(DP1);
+
+    EXPECT_TRUE(LinkBoard::Logged("EnableDp: Dp1 write DPCD 0x600 fail!."));
+    EXPECT_TRUE(LinkBoard::Logged("EnableDp: Dp1 use HW link training!."));
+    EXPECT_EQ(DpDevices[0].LinkTrained, 0u);
+    // The stream is programmed all the same.
+    EXPECT_EQ(board.Board().Mmio().Peek(0xC650), 0x03260540u);
+    EXPECT_FALSE(board.Port(0).Received().has_value());
+}
+
 // The whole driver with a DisplayPort monitor on Dp1 and none on the CRT.
 class DpDriver : public ::testing::Test {
 protected:
