@@ -57,15 +57,15 @@ inline BYTE KindOfPort(unsigned port) {
 // RK80 trains in hardware; without ChipCaps 0x10000 the driver trains in software.
 constexpr display_test::ChipSetup RK80_SOFTWARE_TRAINING{"RK80 software training", CHIP_RK80, 0x10000};
 
-// A 1920 x 1080 monitor ("K3-2") on Dp1 whose EDID the driver has read, the
+// A 1920 x 1080 monitor ("K3-2") on Dp1 (or Dp2) whose EDID the driver has read, the
 // desktop in a mode row, the logs cleared: what SetDpInfo and EnableDp start from.
 class LinkBoard : public DpBoard {
 public:
-    explicit LinkBoard(bool hardwareTraining, const sim::outputs::DpTrainingNeeds& needs = {})
-        : DpBoard(hardwareTraining ? display_test::RK80 : RK80_SOFTWARE_TRAINING) {
-        sink_ = &Port(0).Plug(edid_corpus::Read(std::string(ORVASTA_EDID_CORPUS) + "/d-00002d99eefd.bin"));
+    explicit LinkBoard(bool hardwareTraining, const sim::outputs::DpTrainingNeeds& needs = {}, unsigned port = 0)
+        : DpBoard(hardwareTraining ? display_test::RK80 : RK80_SOFTWARE_TRAINING), port_(port) {
+        sink_ = &Port(port).Plug(edid_corpus::Read(std::string(ORVASTA_EDID_CORPUS) + "/d-00002d99eefd.bin"));
         sink_->SetTrainingNeeds(needs);
-        DetectOutputDevices(DP1);
+        DetectOutputDevices(port == 0 ? DP1 : DP2);
         UseRow(RowOf(1024, 768));
         ClearLogs();
         platform::ClearDebugLog();
@@ -99,7 +99,7 @@ public:
     // The bytes of each native write the sink took at the address, in order.
     std::vector<std::vector<BYTE>> DpcdWrites(DWORD address) {
         std::vector<std::vector<BYTE>> writes;
-        for (const sim::outputs::AuxTransaction& t : Port(0).Log())
+        for (const sim::outputs::AuxTransaction& t : Port(port_).Log())
             if (t.request == 0x8 && t.address == address && t.reply == sim::outputs::AuxReply::Ack)
                 writes.push_back(t.data);
         return writes;
@@ -110,6 +110,7 @@ public:
     }
 
 private:
+    unsigned port_;
     sim::outputs::DpSink* sink_ = nullptr;
 };
 

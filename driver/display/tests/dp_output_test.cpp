@@ -76,6 +76,7 @@ DmtTiming Dmt(const std::string& id) {
 }
 
 constexpr display_test::EndPeriods EXACT{0, 0, 0, 0};
+const char* const SW_SUCCESS_TEXT = "DpLinkTrainingSW: Successful Link Training by SW!!";
 
 struct StreamCase {
     DWORD width, height;
@@ -124,6 +125,48 @@ INSTANTIATE_TEST_SUITE_P(Modes, DpStream, ::testing::ValuesIn(StreamCases), [](c
     return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
            (info.param.rate == 0x0A ? "_2_7" : "_1_62");
 });
+
+// Dp2 trains on its own registers, in hardware and in software, and its
+// stream carries the mode; Dp1 is not touched.
+class DpSecondPort : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DpSecondPort, TrainsAndStreamsOnItsOwnRegisters) {
+    const bool hardware = GetParam();
+    LinkBoard board(hardware, {}, 1);
+    const DWORD row = LinkBoard::RowOf(1024, 768);
+    LinkBoard::UseRow(row);
+
+    SetDpInfo();
+    EXPECT_EQ(SupportedDevices & (DP1 | DP2), DP2);
+    board.ClearLogs();
+    EnableDp(DP2);
+
+    EXPECT_TRUE(board.Port(1).Sink()->Trained());
+    EXPECT_EQ(board.Port(1).HwTrainingStarts(), hardware ? 2u : 0u);
+    sim::display::PipeTiming fromRow = display_test::RowTiming(ModeTimingTable[row]);
+    fromRow.hBlankStart = fromRow.hActive;
+    fromRow.hBlankEnd = fromRow.hTotal;
+    fromRow.vBlankStart = fromRow.vActive;
+    fromRow.vBlankEnd = fromRow.vTotal;
+    EXPECT_EQ(display_test::TimingDifferences(board.Port(1).Stream().timing, fromRow, EXACT), "");
+    EXPECT_EQ(board.Board().Mmio().Peek(0xC6C0) & 0x3300000Du, 0x3300000Du);
+    // Dp1's stream and link control stay as they were.
+    EXPECT_TRUE(board.Board().Mmio().Log().At(0xC650).empty());
+    EXPECT_TRUE(board.Board().Mmio().Log().At(0xC614).empty());
+    if (hardware) {
+        EXPECT_TRUE(LinkBoard::Logged("SetDpInfo: Dp2 use HW link training!."));
+        EXPECT_TRUE(LinkBoard::Logged("EnableDp: Dp2 use HW link training!."));
+    } else {
+        EXPECT_TRUE(LinkBoard::Logged(SW_SUCCESS_TEXT));
+    }
+
+    DisableDp(DP2);
+    EXPECT_EQ(board.Board().Mmio().Peek(0xC6C0) & 0x9, 0u);
+    EXPECT_EQ((board.Board().Mmio().Peek(0xC7C0) >> 8) & 0xFFF, 0xFAAu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Training, DpSecondPort, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Hardware" : "Software"; });
 
 TEST(DpStreamRegisters, Xga60At27HoldTheWordsTheStreamIsMadeOf) {
     LinkBoard board(true);
