@@ -178,11 +178,6 @@ int DpIndexOfMask(DWORD mask) {
     return -1;
 }
 
-bool DpLinkIsTrained(DWORD mask) {
-    const int i = DpIndexOfMask(mask);
-    return i >= 0 && DpDevices[i].LinkTrained != 0;
-}
-
 int FindResolutionRow(DWORD code) {
     for (DWORD row = 0; row < MODE_TIMING_ROWS; ++row)
         if (ModeTimingTable[row].code == code) return static_cast<int>(row);

@@ -7,6 +7,7 @@
 // operation leaves it idle.
 #pragma once
 
+#include "driver/display/mode_table.h"
 #include "driver/display/monitor_info.h"
 #include "driver/display/output_manager.h"
 #include "platform/types.h"
@@ -29,6 +30,10 @@ struct DpDeviceInfo {
     DWORD LaneCount;
     DWORD transferUnit;  // 0 until the stream is programmed
     DWORD LinkTrained;
+    // The swing and pre-emphasis levels last sent to each lane: equalisation
+    // starts from what clock recovery ended with.
+    BYTE laneSwing[4];
+    BYTE lanePreEmphasis[4];
 };
 
 extern DpDeviceInfo DpDevices[MAX_OUTPUT_INSTANCES];
@@ -47,16 +52,54 @@ void GetDpNativeSizes();
 // (2.7 Gb/s) or any other (1.62 Gb/s).
 void DpPhyInit(BYTE kind, DWORD rate);
 
+// Set-up at every mode set: detection, native sizes, and for each record the
+// link trained when the sink does not report it trained and the mode may be
+// sent; the port is in SupportedDevices only while trained and while the
+// mode's bandwidth ratio fits the link.
 void SetDpInfo();
+// The output's pipe for the current mode (or the native mode when it is the
+// shrink device): CRTC timing, pitch, fetch, depth and PLL.
 void SetDpMode(DWORD mask);
+// Audio InfoFrame and clocks (Dp1), PHY, sink power, training, the stream.
 void EnableDp(DWORD mask);
 void DisableDp(DWORD mask);
+// "MonitorNameDp" / "MonitorNameDp<n>" from the record's monitor name.
 void SaveDpMonitorName(DWORD mask);
 // The first DP record whose bit is in the mask, or -1. Every operation that
 // takes a mask does nothing for a mask without a DP record.
 int DpIndexOfMask(DWORD mask);
-// Whether the sink reports the link of the bit trained.
-bool DpLinkIsTrained(DWORD mask);
+// 1 when the sink of the record of the mask reports all four lanes trained
+// (status 7) and inter-lane alignment; a failed DPCD read means not trained.
+DWORD DpLinkIsTrained(DWORD mask);
+
+// Link training of the record of the mask on its port (kind). Each returns 1
+// on success; the overall routines set LinkTrained.
+void DpPrepareTraining(DWORD mask);
+// Sends the levels to the lanes below the record's LaneCount: the link
+// control's drive fields, TRAINING_LANEx_SET, and on Dp1 the analog drive of
+// lane 0. 0 when the DPCD write fails.
+DWORD SetDpTrainingData(DWORD mask, BYTE kind, const BYTE swing[4], const BYTE preEmphasis[4]);
+// Lane status nibbles, alignment and the sink's adjustment requests, each
+// lane's request lowered in pre-emphasis until swing + pre-emphasis <= 3.
+// 0 when the DPCD read fails.
+DWORD DpReadLaneStatus(BYTE kind, BYTE laneStatus[4], BYTE* aligned, BYTE swing[4], BYTE preEmphasis[4]);
+DWORD DpLinkTrainingSW_CR(DWORD mask, BYTE kind);
+DWORD DpLinkTrainingSW_EQ(DWORD mask, BYTE kind);
+// Clock recovery then equalisation, once more at 1.62 Gb/s after a failure at 2.7.
+DWORD DpLinkTrainingSW(DWORD mask, BYTE kind);
+// The chip trains the link itself: started by a pulse, polled 10 times.
+DWORD DpLinkTrainingHW(DWORD mask);
+// truncate(whole MHz x 24 x 4096 / (link x DpMaxLaneCount)); above 32767 the
+// mode does not fit the link. DP_RATIO_UNFIT when the lane count is 0.
+constexpr DWORD DP_RATIO_LIMIT = 32767;
+constexpr DWORD DP_RATIO_UNFIT = 0xFFFFFFFF;
+DWORD DpBandwidthRatio(DWORD mask, DWORD pixelClockHz);
+// The stream registers from a mode row's timing; nothing for a record with
+// no lanes or a clock below 10 kHz.
+void SetDpTiming(DWORD mask, const ModeTimingRow& timing);
+// Dp1's audio clocks: the HD Audio format's sample rate against the link
+// clock, and Maud / Naud from DpAudioMNTable (both cleared without a row).
+void SetDpAudio(DWORD mask);
 // The first ModeTimingTable row with that code; 0 when none.
 int FindResolutionRow(DWORD code);
 

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "driver/core/regs/dp_regs.h"
+#include "driver/core/regs/output_regs.h"
+#include "sim/outputs/output_routing.h"
 #include "sim/i2c/i2c_devices.h"
 
 namespace sim::outputs {
@@ -14,6 +16,13 @@ constexpr DWORD HOTPLUG_NO_SINK = 0x2;  // 10b
 constexpr DWORD HOTPLUG_MASK = 0xC0000000;
 constexpr BYTE EDID_ADDRESS = 0xA0;
 constexpr BYTE EDID2_ADDRESS = 0xA2;
+constexpr DWORD LANE_STATUS = dp_regs::DPCD_LANE0_1_STATUS;
+constexpr DWORD LANE_COUNT_SET = 0x101;
+constexpr BYTE PATTERN_MASK = 0x3;
+
+double LinkClockHz(BYTE rateCode) {
+    return rateCode * 270000000.0 / dp_regs::DPCD_RATE_2_7;
+}
 
 }  // namespace
 
@@ -56,6 +65,10 @@ AuxReply DpSink::Native(DWORD request, DWORD address, const std::array<BYTE, 16>
                         std::vector<BYTE>* data) {
     if (!dpcdAnswering_) return AuxReply::Timeout;
     if (request == dp_regs::AUX_NATIVE_READ) {
+        if (readsLeft_ == 0) return AuxReply::Timeout;
+        if (readsLeft_ > 0) --readsLeft_;
+        // The link status is the sink's answer at the moment it is read.
+        if (address <= LANE_STATUS && address + count > LANE_STATUS) UpdateStatus();
         for (DWORD k = 0; k < count; ++k) data->push_back(Dpcd(address + k));
         return AuxReply::Ack;
     }
@@ -66,7 +79,104 @@ AuxReply DpSink::Native(DWORD request, DWORD address, const std::array<BYTE, 16>
         dpcd_[address + k] = window[k];
         data->push_back(window[k]);
     }
+    for (DWORD k = 0; k < count; ++k) TakeWrite(address + k);
     return AuxReply::Ack;
+}
+
+void DpSink::SetTrained(BYTE rateCode) {
+    dpcd_[dp_regs::DPCD_LINK_BW_SET] = rateCode;
+    dpcd_[LANE_COUNT_SET] = dp_regs::DPCD_FOUR_LANES_ENHANCED;
+    dpcd_[dp_regs::DPCD_TRAINING_PATTERN_SET] = 0;
+    trained_ = true;
+    trainedRate_ = rateCode;
+    UpdateStatus();
+}
+
+bool DpSink::TrainsAt(BYTE rateCode) const {
+    return rateCode != 0 && rateCode <= needs_.maxTrainingRate;
+}
+
+bool DpSink::TrainByChip() {
+    const BYTE rate = dpcd_[dp_regs::DPCD_LINK_BW_SET];
+    if (!TrainsAt(rate) || needs_.eqNever || needs_.crLostInEq) return false;
+    for (BYTE swing : needs_.crSwing)
+        if (swing > dp_regs::MAX_LEVEL) return false;
+    trained_ = true;
+    trainedRate_ = rate;
+    UpdateStatus();
+    return true;
+}
+
+// A new link rate or training pattern starts training again; switching the
+// pattern off ends it trained once equalisation was reported done.
+void DpSink::TakeWrite(DWORD address) {
+    if (address == dp_regs::DPCD_LINK_BW_SET) {
+        trained_ = false;
+        eqReportedDone_ = false;
+    } else if (address == dp_regs::DPCD_TRAINING_PATTERN_SET) {
+        const BYTE pattern = dpcd_[address] & PATTERN_MASK;
+        if (pattern == dp_regs::DPCD_PATTERN_OFF) {
+            if (eqReportedDone_) {
+                trained_ = true;
+                trainedRate_ = dpcd_[dp_regs::DPCD_LINK_BW_SET];
+            }
+        } else {
+            trained_ = false;
+            if (pattern == dp_regs::DPCD_PATTERN_2) {
+                eqReads_ = 0;
+                eqReportedDone_ = false;
+            }
+        }
+    }
+}
+
+void DpSink::UpdateStatus() {
+    std::array<BYTE, 4> nibble{};
+    std::array<BYTE, 4> requestSwing{};
+    std::array<BYTE, 4> requestPre{};
+    bool aligned = false;
+    const DWORD lanes = std::min<DWORD>(dpcd_[LANE_COUNT_SET] & 0x1F, 4);
+    const BYTE pattern = dpcd_[dp_regs::DPCD_TRAINING_PATTERN_SET] & PATTERN_MASK;
+    const bool crRate = TrainsAt(dpcd_[dp_regs::DPCD_LINK_BW_SET]);
+    if (trained_) {
+        nibble.fill(dp_regs::LANE_TRAINED);
+        aligned = true;
+    } else if (pattern == dp_regs::DPCD_PATTERN_1 || pattern == dp_regs::DPCD_PATTERN_2) {
+        if (pattern == dp_regs::DPCD_PATTERN_2) ++eqReads_;
+        bool allEqualised = lanes > 0;
+        for (DWORD lane = 0; lane < lanes; ++lane) {
+            const BYTE set = dpcd_[dp_regs::DPCD_TRAINING_LANE0_SET + lane];
+            const BYTE swing = set & dp_regs::LANE_SET_LEVEL_MASK;
+            const BYTE pre = (set >> dp_regs::LANE_SET_PRE_SHIFT) & dp_regs::LANE_SET_LEVEL_MASK;
+            const BYTE need = needs_.crSwing[lane];
+            const bool cr = crRate && need <= dp_regs::MAX_LEVEL && swing >= need;
+            if (pattern == dp_regs::DPCD_PATTERN_1) {
+                nibble[lane] = cr ? dp_regs::LANE_CR_DONE : 0;
+                requestSwing[lane] =
+                    cr || needs_.stuckSwing ? swing : static_cast<BYTE>(std::min<int>(swing + 1, dp_regs::MAX_LEVEL));
+                requestPre[lane] = needs_.crPreEmphasis[lane];
+                continue;
+            }
+            const bool crHeld = cr && !needs_.crLostInEq;
+            const BYTE preNeeded = std::min<BYTE>(needs_.eqPreEmphasis[lane], dp_regs::MAX_LEVEL - swing);
+            const bool eq = crHeld && pre >= preNeeded && !needs_.eqNever && eqReads_ > needs_.eqReadsBeforeDone;
+            nibble[lane] = crHeld ? (eq ? dp_regs::LANE_TRAINED : dp_regs::LANE_CR_DONE) : 0;
+            requestSwing[lane] = swing;
+            requestPre[lane] = needs_.eqPreEmphasis[lane];
+            allEqualised = allEqualised && eq;
+        }
+        aligned = pattern == dp_regs::DPCD_PATTERN_2 && allEqualised;
+        if (aligned) eqReportedDone_ = true;
+    }
+    dpcd_[LANE_STATUS] = static_cast<BYTE>(nibble[0] | nibble[1] << 4);
+    dpcd_[LANE_STATUS + 1] = static_cast<BYTE>(nibble[2] | nibble[3] << 4);
+    dpcd_[LANE_STATUS + 2] = aligned ? dp_regs::INTERLANE_ALIGN_DONE : 0;
+    for (DWORD lane = 0; lane < 4; ++lane) {
+        BYTE& request = dpcd_[dp_regs::DPCD_ADJUST_REQUEST_LANE0_1 + lane / 2];
+        const unsigned shift = 4 * (lane % 2);
+        request = static_cast<BYTE>((request & ~(0xF << shift)) |
+                                    ((requestSwing[lane] & 3) | (requestPre[lane] & 3) << 2) << shift);
+    }
 }
 
 // Every I2C request starts (or restarts) a transfer to its address; one
@@ -103,6 +213,13 @@ DpPort::DpPort(Board& board, unsigned index) : board_(board), index_(index) {
                           .offset = Register(dp_regs::AUX_READ_DATA + 4 * i)});
     }
     mmio.AddRegister({.name = name + "command", .offset = Register(dp_regs::AUX_COMMAND)});
+    const std::string port = "DP" + std::to_string(index + 1) + " ";
+    mmio.AddRegister({.name = port + "link control",
+                      .offset = Register(dp_regs::LINK_CONTROL),
+                      .write = [this](DWORD old, DWORD now) { OnLinkControl(old, now); }});
+    mmio.AddRegister({.name = port + "stream control",
+                      .offset = Register(dp_regs::STREAM_CONTROL),
+                      .read = [this](DWORD stored) { return ReadStreamControl(stored); }});
     mmio.AddRegister({.name = name + "control",
                       .offset = Register(dp_regs::AUX_CONTROL),
                       .reset = HOTPLUG_NO_SINK << dp_regs::HOTPLUG_STATE_SHIFT,
@@ -204,6 +321,94 @@ AuxReply DpPort::Serve(AuxTransaction& t) {
     if (t.count == 0 || t.count > dp_regs::AUX_WINDOW_BYTES) return AuxReply::Nack;
     if (t.request & dp_regs::AUX_REQUEST_NATIVE) return sink_->Native(t.request, t.address, t.writeWindow, t.count, &t.data);
     return sink_->I2cOverAux(t.request, t.address, t.writeWindow, t.count, &t.data);
+}
+
+void DpPort::SetHwTraining(HwTraining mode, unsigned polls) {
+    std::lock_guard<std::recursive_mutex> hold(board_.Lock());
+    hwMode_ = mode;
+    hwPolls_ = polls;
+}
+
+// A rising bit 0 starts the chip's training: the done bits clear until it ends.
+void DpPort::OnLinkControl(DWORD old, DWORD now) {
+    if ((old & dp_regs::LINK_TRAINING_START) || !(now & dp_regs::LINK_TRAINING_START)) return;
+    hwRunning_ = true;
+    hwReads_ = 0;
+    ++hwStarts_;
+    RegisterWindow& mmio = board_.Mmio();
+    const DWORD at = Register(dp_regs::STREAM_CONTROL);
+    mmio.Poke(at, mmio.Peek(at) & ~dp_regs::STREAM_HW_TRAINED);
+}
+
+DWORD DpPort::ReadStreamControl(DWORD stored) {
+    if (!hwRunning_ || hwMode_ == HwTraining::Never) return stored;
+    if (hwReads_ < hwPolls_) {
+        ++hwReads_;
+        return stored;
+    }
+    const bool rateAllowed =
+        hwMode_ != HwTraining::OnlyAt1_62 || (sink_ && sink_->Dpcd(dp_regs::DPCD_LINK_BW_SET) == dp_regs::DPCD_RATE_1_62);
+    if (!sink_ || !rateAllowed || !sink_->TrainByChip()) return stored;
+    hwRunning_ = false;
+    const DWORD done = stored | dp_regs::STREAM_HW_TRAINED;
+    board_.Mmio().Poke(Register(dp_regs::STREAM_CONTROL), done);
+    return done;
+}
+
+DpStream DpPort::Stream() const {
+    std::lock_guard<std::recursive_mutex> hold(board_.Lock());
+    const RegisterWindow& mmio = board_.Mmio();
+    const DWORD totals = mmio.Peek(Register(dp_regs::STREAM_TOTALS));
+    const DWORD start = mmio.Peek(Register(dp_regs::STREAM_START));
+    const DWORD sync = mmio.Peek(Register(dp_regs::STREAM_SYNC));
+    const DWORD active = mmio.Peek(Register(dp_regs::STREAM_ACTIVE));
+    DpStream s;
+    display::PipeTiming& t = s.timing;
+    t.hTotal = totals & 0xFFFF;
+    t.vTotal = totals >> 16;
+    t.hActive = active & 0xFFFF;
+    t.vActive = active >> 16;
+    t.hBlankStart = t.hActive;
+    t.hBlankEnd = t.hTotal;
+    t.vBlankStart = t.vActive;
+    t.vBlankEnd = t.vTotal;
+    t.hSyncStart = t.hTotal - (start & 0xFFFF);
+    t.hSyncEnd = t.hSyncStart + (sync & 0x7FFF);
+    t.vSyncStart = t.vTotal - (start >> 16);
+    t.vSyncEnd = t.vSyncStart + ((sync >> 16) & 0x7FFF);
+    t.hSyncNegative = (sync & dp_regs::STREAM_SYNC_H_NEGATIVE) != 0;
+    t.vSyncNegative = (sync & dp_regs::STREAM_SYNC_V_NEGATIVE) != 0;
+    s.linkRate = sink_ ? sink_->TrainedRate() : 0;
+    const DWORD ratio = mmio.Peek(Register(dp_regs::PIXEL_RATIO)) & dp_regs::PIXEL_RATIO_MASK;
+    s.pixelClockHz = ratio * LinkClockHz(s.linkRate) / (1u << dp_regs::PIXEL_RATIO_SHIFT);
+    return s;
+}
+
+std::optional<DpReception> DpPort::Received() const {
+    std::lock_guard<std::recursive_mutex> hold(board_.Lock());
+    if (!sink_ || !sink_->Trained()) return std::nullopt;
+    const RegisterWindow& mmio = board_.Mmio();
+    if (!(mmio.Peek(dp_regs::ENCODER_ENABLE) & dp_regs::ENCODER_ENABLE_BIT)) return std::nullopt;
+    const DWORD control = mmio.Peek(Register(dp_regs::STREAM_CONTROL));
+    if ((control & dp_regs::STREAM_RUN_BITS) != dp_regs::STREAM_RUN_BITS) return std::nullopt;
+    if (index_ == 0 && (board_.CR(vga::IndexOf(::outputs::CRFF)) & ::outputs::CRFF_HDMI_LINK)) return std::nullopt;
+    const auto* routing = board_.Find<OutputRouting>();
+    if (!routing) return std::nullopt;
+    const unsigned pipe = routing->State().encoderPipe[index_];
+    if (!routing->PipeRunning(pipe)) return std::nullopt;
+    return DpReception{pipe, Stream()};
+}
+
+DWORD DpPort::Maud() const {
+    return board_.MmioLatch(dp_regs::AUDIO_MAUD) & dp_regs::AUDIO_MN_MASK;
+}
+
+DWORD DpPort::Naud() const {
+    return board_.MmioLatch(dp_regs::AUDIO_NAUD) & dp_regs::AUDIO_MN_MASK;
+}
+
+DWORD DpPort::AudioInfoFrameHeader() const {
+    return board_.MmioLatch(dp_regs::AUDIO_INFOFRAME);
 }
 
 DisplayPorts::DisplayPorts(Board& board) {

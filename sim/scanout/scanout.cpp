@@ -9,6 +9,7 @@
 #include "driver/core/regs/vga_ports.h"
 #include "sim/direct_access/direct_windows.h"
 #include "sim/display/display_decode.h"
+#include "sim/outputs/display_ports.h"
 #include "sim/outputs/dvi_monitor.h"
 #include "sim/outputs/hdmi_monitor.h"
 #include "sim/outputs/lcd_panel.h"
@@ -177,6 +178,9 @@ std::vector<OutputPicture> Scanout::LitOutputs() const {
         if (const auto received = tv->Received()) lit.push_back({"TV", Pipe(received->pipe)});
     for (const outputs::HdmiMonitor* monitor : board_.FindAll<outputs::HdmiMonitor>())
         if (const auto received = monitor->Received()) lit.push_back({"HDMI", Pipe(received->picture.pipe)});
+    if (auto* ports = board_.Find<outputs::DisplayPorts>())
+        for (unsigned port = 0; port < 2; ++port)
+            if (const auto received = ports->Port(port).Received()) lit.push_back({port ? "DP2" : "DP1", Pipe(received->pipe)});
     return lit;
 }
 

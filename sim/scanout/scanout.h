@@ -61,7 +61,9 @@ struct PipePicture {
 
 // A lit output and the picture its pipe feeds it.
 struct OutputPicture {
-    const char* output;  // "CRT": the chipset DAC; "LCD": a flat panel; "DVI", "HDMI": such a monitor; "TV"
+    // "CRT": the chipset DAC; "LCD": a flat panel; "DVI", "HDMI": such a
+    // monitor; "TV"; "DP1", "DP2": the sink on that DisplayPort.
+    const char* output;
     PipePicture picture;
 };
 
@@ -77,7 +79,9 @@ public:
     // path is on, with the picture the panel shows; a DVI monitor while it
     // receives a picture (sim/outputs/dvi_monitor.h), and so does an HDMI
     // monitor (sim/outputs/hdmi_monitor.h); a television ("TV") while its
-    // encoder drives it from a running pipe (sim/outputs/tv_set.h).
+    // encoder drives it from a running pipe (sim/outputs/tv_set.h); a
+    // DisplayPort sink while its trained link carries the stream
+    // (sim/outputs/display_ports.h).
     // A powered pad group
     // alone only shows that a digital port could carry a picture: the other
     // transmitters and encoders are not listed until their models tell when

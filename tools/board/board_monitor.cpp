@@ -9,6 +9,7 @@
 #include "sim/i2c/i2c_buses.h"
 #include "sim/i2c/tmds_transmitters.h"
 #include "sim/outputs/crt_monitor.h"
+#include "sim/outputs/display_ports.h"
 #include "sim/outputs/dvi_monitor.h"
 #include "sim/outputs/hdmi_monitor.h"
 #include "sim/outputs/lcd_panel.h"
@@ -116,6 +117,21 @@ bool AttachHdmiMonitor(sim::Board& board, const MonitorChoice& choice, std::stri
     return true;
 }
 
+bool AttachDpMonitor(sim::Board& board, const MonitorChoice& choice, std::string* error) {
+    if (choice.kind != MonitorChoice::File) return true;
+    auto* ports = board.Find<sim::outputs::DisplayPorts>();
+    if (!ports) {
+        *error = std::string("--monitor dp: the ") + board.Chip().name + " has no DisplayPort (ChipCaps 0x400)";
+        return false;
+    }
+    std::vector<BYTE> edid;
+    if (!ReadEdidFile(choice.edidFile, &edid, error)) return false;
+    // The sink's own capabilities: 2.7 Gb/s on four lanes, trained at the
+    // lowest swing and pre-emphasis.
+    ports->Port(0).Plug(std::move(edid));
+    return true;
+}
+
 DWORD OutputsWithMonitors(const BoardOptions& options, const sim::ChipRow& chip) {
     DWORD mask = 0;
     const bool hdmiConnector = chip.hdmiEncoder || options.hdmi.kind != MonitorChoice::None;
@@ -123,6 +139,7 @@ DWORD OutputsWithMonitors(const BoardOptions& options, const sim::ChipRow& chip)
     if (options.crt.kind != MonitorChoice::None) mask |= 0x1;
     if (options.lcdRow) mask |= 0x2;
     if (options.tvStandard) mask |= 0x4;
+    if (options.dp.kind != MonitorChoice::None) mask |= 0x20;
     if (options.dvi.kind != MonitorChoice::None) mask |= hdmiConnector ? 0x800 : 0x8;
     return mask;
 }

@@ -42,8 +42,13 @@ bool AttachDviMonitor(sim::Board& board, const MonitorChoice& choice, std::strin
 // the CRT.
 bool AttachHdmiMonitor(sim::Board& board, const MonitorChoice& choice, std::string* error);
 
+// Plugs a DisplayPort sink with the EDID of the file into Dp1; nothing for
+// None. False with the reason in *error as for the CRT, or naming the chip
+// when it has no DisplayPort.
+bool AttachDpMonitor(sim::Board& board, const MonitorChoice& choice, std::string* error);
+
 // The DeviceMask of the outputs the options give a monitor (CRT 0x1, LCD 0x2,
-// TV 0x4, DVI 0x8; an HDMI monitor its connector's HDMI 0x10 and the DVI
+// TV 0x4, DVI 0x8, DP 0x20; an HDMI monitor its connector's HDMI 0x10 and the DVI
 // twin the driver makes first, 0x8). The DVI connector's record comes after
 // an HDMI connector's twin: instance 1 (0x800) on chips with the integrated
 // HDMI encoder or with an HDMI monitor given.

@@ -40,6 +40,10 @@ const char BoardUsage[] =
     "                                HDMI transmitter on I2C port 0x25, its\n"
     "                                connector's HDMI and DVI outputs both\n"
     "                                asked for; hdmi=none (the default) none\n"
+    "                  dp=FILE.bin   a DisplayPort monitor with that EDID on\n"
+    "                                Dp1 (chips with DisplayPort: RK80), 2.7\n"
+    "                                Gb/s on four lanes; dp=none (the\n"
+    "                                default) none\n"
     "                  The outputs given a monitor become \"DisplayDevice\"\n"
     "                  unless a --reg fragment sets it.\n"
     "  --mode WxHxBPP  start mode, e.g. 1024x768x16 (60 Hz), in place of the\n"
@@ -177,6 +181,10 @@ bool ParseHdmiMonitor(const std::string& value, BoardOptions* options) {
     return ParseDigitalMonitor(value, &options->hdmi);
 }
 
+bool ParseDpMonitor(const std::string& value, BoardOptions* options) {
+    return ParseDigitalMonitor(value, &options->dp);
+}
+
 // All forms a --monitor value may take, for the error message.
 std::string MonitorForms() {
     std::string forms;
@@ -219,6 +227,7 @@ const MonitorKind MonitorKinds[] = {
     {"dvi", "dvi=FILE.bin|none", ParseDviMonitor},
     {"tv", "tv=STANDARD (1, 2, 4, 8, 16, 32, 64, 4096, 8192, 16384, 32768 or 65536)", ParseTvStandard},
     {"hdmi", "hdmi=FILE.bin|none", ParseHdmiMonitor},
+    {"dp", "dp=FILE.bin|none", ParseDpMonitor},
 };
 const size_t MonitorKindCount = std::size(MonitorKinds);
 

@@ -151,7 +151,7 @@ int RunBoard(const BoardOptions& options, const sim::ChipRow& chip, const BootSe
     if (audio) audio->Attach(*board);
     board->Install();
     if (!AttachCrtMonitor(*board, options.crt, &error) || !AttachDviMonitor(*board, options.dvi, &error) ||
-        !AttachHdmiMonitor(*board, options.hdmi, &error)) {
+        !AttachHdmiMonitor(*board, options.hdmi, &error) || !AttachDpMonitor(*board, options.dp, &error)) {
         std::fprintf(stderr, "board: %s\n", error.c_str());
         return 1;
     }

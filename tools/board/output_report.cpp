@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "sim/outputs/crt_monitor.h"
 #include "sim/outputs/dvi_monitor.h"
+#include "sim/outputs/display_ports.h"
 #include "sim/outputs/hdmi_monitor.h"
 #include "sim/outputs/lcd_panel.h"
 #include "sim/outputs/output_routing.h"
@@ -157,6 +158,28 @@ bool ReportHdmi(std::FILE* out, sim::Board& board, const OutputContext& context,
     return WritePicture(out, picture, context.outDir, dvi ? "dvi1" : "hdmi1");
 }
 
+// The board's DisplayPort, DP 1, when a sink is plugged into it: the timing
+// the stream registers tell the sink, while its link is trained and the
+// stream on.
+bool ReportDp(std::FILE* out, sim::Board& board, const OutputContext& context, std::vector<ScannedRange>* shown) {
+    auto* ports = board.Find<sim::outputs::DisplayPorts>();
+    if (!ports || !ports->Port(0).Sink()) return true;
+    std::string line = "dp1: DisplayPort 1, " + MonitorName(u"MonitorNameDp") + ", ";
+    if (!context.modeSet) {
+        std::fprintf(out, "%sthe mode set failed, no picture\n", line.c_str());
+        return false;
+    }
+    const std::optional<sim::outputs::DpReception> received = ports->Port(0).Received();
+    if (!received) line += "not lit, dark";
+    else line += Format("lit on %s, receives ", PipeName(received->pipe)) +
+                 Modeline(received->stream.timing, received->stream.pixelClockHz);
+    std::fprintf(out, "%s\n", line.c_str());
+    if (!received) return true;
+    const sim::scanout::PipePicture picture = board.Find<sim::scanout::Scanout>()->Pipe(received->pipe);
+    shown->push_back(RangeOf(picture));
+    return WritePicture(out, picture, context.outDir, "dp1");
+}
+
 // The board's flat panel, LCD 1: its size, whether it is lit and from which
 // pipe, and the timing its pipe sends.
 bool ReportLcd(std::FILE* out, sim::Board& board, const OutputContext& context, std::vector<ScannedRange>* shown) {
@@ -234,6 +257,7 @@ bool ReportOutputs(std::FILE* out, sim::Board& board, const OutputContext& conte
     const bool dvi = ReportDvi(out, board, context, &shown);
     const bool tv = ReportTv(out, board, context, &shown);
     const bool hdmi = ReportHdmi(out, board, context, &shown);
+    const bool dp = ReportDp(out, board, context, &shown);
     if (context.modeSet) ReportUnshownDesktops(out, board, context, shown);
-    return crt && lcd && dvi && tv && hdmi;
+    return crt && lcd && dvi && tv && hdmi && dp;
 }

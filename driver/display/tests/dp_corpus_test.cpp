@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "driver/display/edid_parse.h"
@@ -14,6 +15,7 @@
 #include "driver/display/tests/edid_corpus.h"
 #include "driver/display/tests/edid_fixture.h"
 #include "driver/display/tests/native_size_reference.h"
+#include "platform/registry.h"
 
 namespace dp_test {
 namespace {
@@ -42,9 +44,20 @@ std::vector<CorpusCase> CorpusOnPorts() {
     return cases;
 }
 
+std::u16string StoredName(const char16_t* valueName, DWORD* type, DWORD* size) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Drivers\\Display\\Tamber", 0, 0, &key) != ERROR_SUCCESS) return u"(no key)";
+    WCHAR text[32] = {};
+    *size = sizeof(text);
+    const LONG result = RegQueryValueExW(key, valueName, nullptr, type, reinterpret_cast<BYTE*>(text), size);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS ? std::u16string(text) : u"(none)";
+}
+
 class DpCorpus : public ::testing::TestWithParam<CorpusCase> {
 protected:
     void SetUp() override {
+        platform::SetRegistryDword(u"Drivers\\Display\\Tamber", u"SetModeByEDID", 0);  // the key exists
         file_ = edid_corpus::Read(GetParam().file);
         ASSERT_GE(file_.size(), 128u);
         board_.Port(GetParam().port).Plug(file_);
@@ -105,6 +118,14 @@ TEST_P(DpCorpus, DetectionSizesTheSinkAsEdidDecodeListsIt) {
     for (const std::string& n : report.blocks.front().names)
         if (!n.empty()) name = n;
     EXPECT_EQ(std::string(r.monitor.name), name.substr(0, 13));
+    // The stored name: 28 bytes of wide text, "UnKnown" for an unnamed monitor.
+    const std::string stored = name.empty() ? "UnKnown" : name.substr(0, 13);
+    DWORD type = 0;
+    DWORD bytes = 0;
+    EXPECT_EQ(StoredName(Index() == 0 ? u"MonitorNameDp" : u"MonitorNameDp2", &type, &bytes),
+              std::u16string(stored.begin(), stored.end()));
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(bytes, 28u);
     bool node = false;
     for (const MonitorModes* m = MonitorModeList; m; m = m->next) node |= m->deviceMask == bit;
     EXPECT_TRUE(node);

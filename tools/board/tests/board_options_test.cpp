@@ -136,6 +136,8 @@ const RefusedCase RefusedCases[] = {
     {"SameOutputTwice", {"--monitor", "none", "--monitor", "crt=b.bin"}, "--monitor crt is given twice"},
     {"DviWithoutFile", {"--monitor", "dvi="}, "--monitor takes"},
     {"DviTwice", {"--monitor", "dvi=a.bin", "--monitor", "dvi=none"}, "--monitor dvi is given twice"},
+    {"DpTwice", {"--monitor", "dp=a.bin", "--monitor", "dp=none"}, "--monitor dp is given twice"},
+    {"DpWithoutFile", {"--monitor", "dp="}, "--monitor takes"},
     {"MissingValue", {"--out"}, "--out needs a value"},
 };
 
