@@ -14,9 +14,13 @@ void InstallIntegratedOutputRegisters(Board& board) {
     RegisterWindow& mmio = board.Mmio();
     using namespace hdmi_regs;
     for (const DWORD offset : {ENCODER_ENABLE, ENCODER_START, PACKET_SELECT, PACKET_HEADER, CONTROL, ISLANDS, CTS_PACKET,
-                               N_CTS, CTS_HIGH, REFERENCE_RATIO, SAMPLE_RATIO, AUDIO_CONTROL, AUDIO_FORMAT_SELECT,
-                               AUDIO_FORMAT})
+                               N_CTS, CTS_HIGH, AUDIO_CONTROL, AUDIO_FORMAT_SELECT, AUDIO_FORMAT})
         mmio.DeclareStorage("HDMI encoder", offset);
+    // The 40-bit ratios take a word and the low byte of the next.
+    for (const DWORD ratio : {REFERENCE_RATIO, SAMPLE_RATIO}) {
+        mmio.DeclareStorage("HDMI audio ratio", ratio);
+        mmio.DeclareStorage("HDMI audio ratio", ratio + 4);
+    }
     for (DWORD i = 0; i < PACKET_BODY_DWORDS; ++i) mmio.DeclareStorage("HDMI packet body", PACKET_BODY + 4 * i);
     for (unsigned port = 0; port < dp_regs::PORT_COUNT; ++port)
         for (const DWORD offset : {dp_regs::CONTROL_2, dp_regs::STREAM_CONTROL, dp_regs::PHY_CONTROL, dp_regs::PHY_WORD_0,
