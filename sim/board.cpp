@@ -1,6 +1,7 @@
 #include "sim/board.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <stdexcept>
 
@@ -60,7 +61,14 @@ Board::Board(BoardConfig config)
     InstallBoardModels(*this);
 }
 
+namespace {
+std::atomic<Board::TeardownCheck> teardownCheck{nullptr};
+}  // namespace
+
+void Board::SetTeardownCheck(TeardownCheck check) { teardownCheck.store(check); }
+
 Board::~Board() {
+    if (TeardownCheck check = teardownCheck.load()) check(*this);
     if (platform::InstalledHardware() == this) platform::InstallHardware(nullptr);
 }
 
@@ -231,6 +239,16 @@ void Board::DecodeWindow(DWORD base, RegisterWindow& window) {
         window.Name(), base, window.Size(),
         [&window](DWORD offset, unsigned width) { return window.Read(offset, width); },
         [&window](DWORD offset, unsigned width, DWORD value) { window.Write(offset, width, value); });
+    std::lock_guard guard(lock_);
+    modelRegisterWindows_.push_back(&window);
+}
+
+std::vector<RegisterWindow*> Board::RegisterWindows() {
+    std::lock_guard guard(lock_);
+    std::vector<RegisterWindow*> windows{&mmio_};
+    if (chip_->decodeWindow) windows.push_back(&decode_);
+    windows.insert(windows.end(), modelRegisterWindows_.begin(), modelRegisterWindows_.end());
+    return windows;
 }
 
 const Board::DecodedWindow* Board::ModelWindowAt(DWORD physical) const {

@@ -98,6 +98,12 @@ public:
     // Makes this board the platform's hardware; the destructor uninstalls it.
     void Install();
 
+    // Runs in every board's destructor, before any model is gone: test
+    // builds install one check there for the whole suite (sim/testing),
+    // the board program and the benchmarks none. A later call replaces it.
+    using TeardownCheck = void (*)(Board& board);
+    static void SetTeardownCheck(TeardownCheck check);
+
     const BoardConfig& Config() const { return config_; }
     const ChipRow& Chip() const { return *chip_; }
     DWORD Option(const std::string& name, DWORD fallback) const;
@@ -142,8 +148,12 @@ public:
     // reach it whether or not the board has a display function; the range
     // must not overlap memory or another window (std::invalid_argument).
     void DecodeWindow(std::string name, DWORD base, DWORD size, RegionRead read, RegionWrite write);
-    // The same for a RegisterWindow (rows, latches and its log).
+    // The same for a RegisterWindow (rows, latches and its log). The window
+    // must live as long as the board.
     void DecodeWindow(DWORD base, RegisterWindow& window);
+    // Every register window the board decodes: the register window, the
+    // decode window of a chip that has one, and the models' own.
+    std::vector<RegisterWindow*> RegisterWindows();
 
     // Drives a level interrupt line of the platform (platform/hardware.h).
     // Models call it when the status that feeds the line changes; the kernel
@@ -218,6 +228,7 @@ private:
     unsigned machineResets_ = 0;
     std::function<void()> resetListener_;
     std::vector<DecodedWindow> modelWindows_;
+    std::vector<RegisterWindow*> modelRegisterWindows_;
     std::vector<std::unique_ptr<Model>> models_;
 };
 

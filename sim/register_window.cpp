@@ -41,6 +41,13 @@ void RegisterWindow::AddRegisters(const std::vector<Register>& rows) {
     for (const auto& row : rows) AddRegister(row);
 }
 
+void RegisterWindow::DeclareStorage(const std::string& name, DWORD offset) {
+    std::lock_guard guard(lock_);
+    const DWORD aligned = offset & ~3u;
+    if (rows_.contains(aligned) || FindRegion(aligned)) return;
+    rows_[aligned] = Row{Register{.name = name, .offset = aligned}, 0};
+}
+
 const RegisterWindow::Region* RegisterWindow::FindRegion(DWORD offset) const {
     auto it = regions_.upper_bound(offset);
     if (it == regions_.begin()) return nullptr;
@@ -69,6 +76,7 @@ void RegisterWindow::WriteDword(DWORD aligned, DWORD value, DWORD byteMask) {
     auto row = rows_.find(aligned);
     if (row == rows_.end()) {
         undeclared_.insert(aligned);
+        undeclaredWrites_.insert(aligned);
         DWORD& latch = latches_[aligned];
         latch = (latch & ~byteMask) | (value & byteMask);
         if (watch_) watch_(aligned, true, latch);
@@ -147,6 +155,17 @@ void RegisterWindow::Poke(DWORD offset, DWORD value) {
 std::vector<DWORD> RegisterWindow::UndeclaredOffsets() const {
     std::lock_guard guard(lock_);
     return {undeclared_.begin(), undeclared_.end()};
+}
+
+std::vector<DWORD> RegisterWindow::UndeclaredWrites() const {
+    std::lock_guard guard(lock_);
+    return {undeclaredWrites_.begin(), undeclaredWrites_.end()};
+}
+
+void RegisterWindow::ForgetUndeclared() {
+    std::lock_guard guard(lock_);
+    undeclared_.clear();
+    undeclaredWrites_.clear();
 }
 
 }  // namespace sim

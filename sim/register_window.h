@@ -7,7 +7,8 @@
 //  - a register row: a 32-bit register with reset value, writable mask,
 //    write-1-to-clear mask, and optional read and write handlers;
 //  - otherwise a plain 32-bit latch, created on first touch and listed by
-//    UndeclaredOffsets() so a test can see what nothing modelled.
+//    UndeclaredOffsets() (and, when written, UndeclaredWrites()) so a test
+//    can see what nothing modelled.
 // Every bus write is appended to the window's log first, with the width and
 // value the bus carried. Byte and word accesses to a register row read or
 // merge into its 32-bit value; the masks apply only to the bytes written.
@@ -54,6 +55,10 @@ public:
     void AddRegion(std::string name, DWORD offset, DWORD size, RegionRead read, RegionWrite write);
     void AddRegister(Register row);
     void AddRegisters(const std::vector<Register>& rows);
+    // A register the chip has and a model reads only as stored (its words
+    // take effect where the model looks at them): a plain row, unless a row
+    // or region already takes the offset.
+    void DeclareStorage(const std::string& name, DWORD offset);
 
     // Bus accesses (width 1, 2 or 4; offsets outside the window read all ones
     // and are reported as faults).
@@ -77,6 +82,12 @@ public:
     const WriteLog& Log() const { return log_; }
     // Offsets (4-aligned) that were accessed with no region or row behind them.
     std::vector<DWORD> UndeclaredOffsets() const;
+    // The subset of them that a bus write reached: a write nothing models is
+    // a write the chip would not have taken the way the driver meant.
+    std::vector<DWORD> UndeclaredWrites() const;
+    // Forgets the undeclared accesses so far (a test that writes a latch on
+    // purpose, once it has looked at it).
+    void ForgetUndeclared();
 
 private:
     struct Region {
@@ -101,6 +112,7 @@ private:
     std::unordered_map<DWORD, Row> rows_;
     std::unordered_map<DWORD, DWORD> latches_;
     std::set<DWORD> undeclared_;
+    std::set<DWORD> undeclaredWrites_;
     WriteLog log_;
     AccessWatch watch_;
 };

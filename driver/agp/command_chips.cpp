@@ -28,6 +28,8 @@ constexpr CommandChipRow COMMAND_CHIPS[] = {
 
 constexpr CommandChipRow NO_COMMAND_BUFFER{};
 
+const CommandChipRow* HandedInRow;
+
 }  // namespace
 
 const CommandChipRow* FindCommandChip(DWORD chipId) {
@@ -37,6 +39,8 @@ const CommandChipRow* FindCommandChip(DWORD chipId) {
 }
 
 const CommandChipRow& CommandChip() {
-    const CommandChipRow* row = FindCommandChip(ChipId);
+    const CommandChipRow* row = HandedInRow ? HandedInRow : FindCommandChip(ChipId);
     return row ? *row : NO_COMMAND_BUFFER;
 }
+
+void UseCommandChip(const CommandChipRow* row) { HandedInRow = row; }

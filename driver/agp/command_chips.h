@@ -37,8 +37,11 @@ struct CommandChipRow {
     bool writeCombiningSwitch; // Dorva_WC_Disable keeps the ring uncached
 };
 
-// The row of the chip the driver runs on (ChipId); a chip without a command
-// buffer gets a row whose ring is None.
+// The row of the chip the driver runs on: the table's row of ChipId, or the
+// row a host handed in with UseCommandChip for a chip the table lacks. A chip
+// without a command buffer gets a row whose ring is None.
 const CommandChipRow& CommandChip();
+// From now on CommandChip answers `row`; null: the table's row again.
+void UseCommandChip(const CommandChipRow* row);
 // The row of a PCI device id, or null for a chip the driver does not know.
 const CommandChipRow* FindCommandChip(DWORD chipId);

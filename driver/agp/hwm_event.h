@@ -7,13 +7,14 @@
 // sequence into a 4 KB shadow region of system memory, 16 bytes per tag.
 #pragma once
 
+#include "driver/agp/regs/regulator_regs.h"
 #include "platform/threads.h"
 #include "platform/types.h"
 
 constexpr DWORD HWM_TAG_MAGIC = 0xEEEEEEEE;
 constexpr DWORD HWM_TAG_COUNT = 16;
 constexpr DWORD HWM_SHADOW_BYTES = 4096;
-constexpr DWORD HWM_FENCE_REGISTER = 0xC04;
+constexpr DWORD HWM_FENCE_REGISTER = regulator::LEGACY_FENCE;
 
 // Results.
 constexpr DWORD HWM_OK = 0;

@@ -55,3 +55,11 @@ const ChipProfile* FindChipProfile(DWORD chipId) {
         if (p.id == chipId) return &p;
     return nullptr;
 }
+
+namespace {
+const ChipProfile* HandedInProfile;
+}  // namespace
+
+const ChipProfile* CurrentChipProfile() { return HandedInProfile ? HandedInProfile : FindChipProfile(ChipId); }
+
+void UseChipProfile(const ChipProfile* row) { HandedInProfile = row; }

@@ -60,3 +60,10 @@ struct ChipProfile {
 
 // The row of a PCI device id, or null for a chip the driver does not know.
 const ChipProfile* FindChipProfile(DWORD chipId);
+
+// The row of the chip the driver runs on: the table's row of ChipId, or the
+// row a host handed in with UseChipProfile for a chip the table lacks. Null
+// for a chip the driver does not know.
+const ChipProfile* CurrentChipProfile();
+// From now on CurrentChipProfile answers `row`; null: the table's row again.
+void UseChipProfile(const ChipProfile* row);

@@ -129,7 +129,7 @@ DWORD DetectCpuFeatures() {
 }
 
 void SetChipCaps() {
-    const ChipProfile* chip = FindChipProfile(ChipId);
+    const ChipProfile* chip = CurrentChipProfile();
     if (!chip) return;
     ChipCaps = chip->chipCaps;
     PllClass = chip->pllClass;

@@ -74,7 +74,7 @@ DWORD Setup2DEngineMode(Tamber* device) {
     }
     device->EngineMode = mode | SmallModeBit(device) | device->Rotation;
 
-    const ChipProfile* chip = FindChipProfile(ChipId);
+    const ChipProfile* chip = CurrentChipProfile();
     switch (chip ? chip->engine2d : Engine2DKind::None) {
     case Engine2DKind::RK80:
         ResetDirectWindows(device);

@@ -65,7 +65,7 @@ void ProgramNewerQueue(const EngineQueueLayout& layout, DWORD q, DWORD start) {
 }  // namespace
 
 void InitEngineQueue(Tamber* /*device*/) {
-    const ChipProfile* chip = FindChipProfile(ChipId);
+    const ChipProfile* chip = CurrentChipProfile();
     if (!chip) return;
     VideoRegOffset = chip->videoRegOffset;
     const EngineQueueLayout& layout = chip->queues;

@@ -35,7 +35,7 @@ void WriteFifoValue(DWORD which, DWORD value) {
 }  // namespace
 
 void InitDisplayFifo() {
-    const ChipProfile* chip = FindChipProfile(ChipId);
+    const ChipProfile* chip = CurrentChipProfile();
     const FifoSettings none{};
     const FifoSettings& iga1 = chip ? chip->fifo[0] : none;
     const FifoSettings& iga2 = chip ? chip->fifo[1] : none;
@@ -54,7 +54,7 @@ void InitDisplayFifo() {
 DWORD InitExtRegisters(Tamber* /*device*/) {
     WritePortByte(vga::VIDEO_ENABLE, 1);
     ApplyRegisterTable(CommonStartRegisters, COMMON_START_ROW_COUNT);
-    if (const ChipProfile* chip = FindChipProfile(ChipId)) ApplyRegisterTable(chip->initRows, chip->initRowCount);
+    if (const ChipProfile* chip = CurrentChipProfile()) ApplyRegisterTable(chip->initRows, chip->initRowCount);
     if (ChipId == CHIP_RK80)
         WriteRegMask(SR(0x78), ReadDriverDword(u"ComPortSwitch") ? 0x80 : 0x00, 0x80);
     InitDisplayFifo();

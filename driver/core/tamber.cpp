@@ -135,7 +135,7 @@ bool Tamber::MapRegisterWindows() {
         RETAILMSG(1, (u"Tamber: cannot map the register window at 0x%08x\r\n", MmioPhysical));
         return false;
     }
-    const ChipProfile* chip = FindChipProfile(ChipId);
+    const ChipProfile* chip = CurrentChipProfile();
     if (chip && chip->decodeWindow) {
         DecodeMmioBase = MapRegisterWindow(DECODE_WINDOW_BAR, &DecodeMmioPhysical);
         if (!DecodeMmioBase) {
@@ -170,7 +170,7 @@ void Tamber::ChooseStartMode() {
 }
 
 bool Tamber::MapFrameBuffer() {
-    const ChipProfile* chip = FindChipProfile(ChipId);
+    const ChipProfile* chip = CurrentChipProfile();
     FrameBufferPhys = BarAddress(ReadDisplayConfig(chip ? chip->frameBufferBar : 0x10));
     VideoMemorySize = ProbeVideoMemorySize();
     UsableVideoMemory = VideoMemorySize;

@@ -70,6 +70,7 @@ void CommandRegulator::InstallLegacy(RegisterWindow& mmio) {
                           pause_ = now & ~7u;
                           PauseMoved();
                       }});
+    mmio.DeclareStorage("event fence", regulator::LEGACY_FENCE);
 }
 
 void CommandRegulator::RingCommand(DWORD word) {

@@ -20,6 +20,11 @@ DmaEngine::DmaEngine(Board& board, bool legacy) : board_(board), legacy_(legacy)
     board.Mmio().AddRegister({.name = "DMA control", .offset = control,
                               .read = [this](DWORD stored) { return ReadControl(stored); },
                               .write = [this](DWORD, DWORD now) { Control(now); }});
+    // The transfer's words, read as stored when it starts.
+    const auto words = legacy ? std::vector<DWORD>{dma::LEGACY_MODE, dma::LEGACY_SYSTEM, dma::LEGACY_VIDEO, dma::LEGACY_BYTES}
+                              : std::vector<DWORD>{dma::CHAIN_ENABLE, dma::MODE, dma::BLOCK_SYSTEM, dma::BLOCK_ZERO,
+                                                   dma::BLOCK_VIDEO, dma::BLOCK_UNITS, dma::CHAIN_FIRST, dma::CHAIN_SETUP};
+    for (const DWORD offset : words) board.Mmio().DeclareStorage("DMA", offset);
 }
 
 void DmaEngine::SetCompletion(DmaCompletion completion, unsigned polls) {

@@ -103,4 +103,14 @@ void CompositePointerPlanes(Board& board, PipePicture& picture) {
     CompositeHardwareCursor(board, picture);
 }
 
+void DeclarePointerPlaneRegisters(Board& board) {
+    using namespace cursor;
+    for (const DWORD offset :
+         {CURSOR_CONTROL, CURSOR_POSITION, CURSOR_IMAGE_OFFSET, CURSOR_BACKGROUND, CURSOR_FOREGROUND,
+          ICON1_KEY_CONTROL_OLDER, ICON1_BLEND, ICON1_KEY_COLOR, ICON1_CONTROL, ICON1_SURFACE, ICON1_POSITION,
+          ICON1_IMAGE_OFFSET, ICON1_KEY_CONTROL, ICON2_POSITION, ICON2_IMAGE_OFFSET, ICON2_SURFACE, ICON2_CONTROL,
+          ICON2_WINDOW_KEY_CONTROL, ICON2_KEY_COLOR, ICON2_KEY_CONTROL, ICON2_WINDOW_KEY_COLOR})
+        board.Mmio().DeclareStorage("pointer plane", offset);
+}
+
 }  // namespace sim::scanout

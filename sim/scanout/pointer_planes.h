@@ -19,4 +19,7 @@ struct PipePicture;
 // Lays the planes shown on picture.pipe over its pixels.
 void CompositePointerPlanes(Board& board, PipePicture& picture);
 
+// The planes' registers, which the picture reads as stored.
+void DeclarePointerPlaneRegisters(Board& board);
+
 }  // namespace sim::scanout

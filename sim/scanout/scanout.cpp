@@ -186,6 +186,7 @@ std::vector<OutputPicture> Scanout::LitOutputs() const {
 
 void InstallScanout(Board& board) {
     board.Attach<Scanout>(board);
+    DeclarePointerPlaneRegisters(board);
 }
 
 }  // namespace sim::scanout

@@ -18,6 +18,8 @@ class HandBuiltRing : public ::testing::Test {
 protected:
     HandBuiltRing() {
         EXPECT_TRUE(b.mapped);
+        // The runs write plain words where the chip decodes nothing.
+        for (DWORD offset = 0x1100; offset <= 0x110C; offset += 4) b.board.Mmio().DeclareStorage("test scratch", offset);
         ring = static_cast<DWORD*>(AllocPhysMem(2 * 4096, PAGE_READWRITE, 0, 0, &physical));
         EXPECT_NE(ring, nullptr);
         // The table's two entries map GART pages 0 and 1 onto the ring's pages.

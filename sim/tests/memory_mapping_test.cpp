@@ -66,9 +66,10 @@ TEST(DecodeWindow, Rk80DecodeWindowIsRegistersToo) {
     MappedBoard chip({.chipId = 0x7122});
     auto* decode = static_cast<BYTE*>(VirtualAlloc(nullptr, Board::kWindowSize, MEM_RESERVE, PAGE_NOACCESS));
     ASSERT_TRUE(VirtualCopy(decode, Shifted(chip.board.DisplayFunction()->Peek(0x10)), Board::kWindowSize, kMapFlags));
+    ASSERT_NE(chip.board.DecodeMmio(), nullptr);
+    chip.board.DecodeMmio()->DeclareStorage("test register", 0x4160);
     WRITE_REGISTER_ULONG(reinterpret_cast<PULONG>(decode + 0x4160), 7);
     EXPECT_DEATH(*reinterpret_cast<volatile ULONG*>(decode + 0x4160) = 1, "");
-    ASSERT_NE(chip.board.DecodeMmio(), nullptr);
     EXPECT_EQ(chip.board.DecodeMmio()->Log().ValuesAt(0x4160), std::vector<DWORD>{7});
     EXPECT_TRUE(chip.board.Mmio().Log().At(0x4160).empty());
     VirtualFree(decode, 0, MEM_RELEASE);

@@ -49,6 +49,25 @@ TEST(RegisterRows, RegionsTakeTheirRangeAndLatchesAreListed) {
     const auto undeclared = chip.board.Mmio().UndeclaredOffsets();
     EXPECT_NE(std::find(undeclared.begin(), undeclared.end(), 0x7FFFFCu), undeclared.end());
     EXPECT_EQ(std::find(undeclared.begin(), undeclared.end(), 0x200010u), undeclared.end());
+    const auto written = chip.board.Mmio().UndeclaredWrites();
+    EXPECT_NE(std::find(written.begin(), written.end(), 0x7FFFFCu), written.end());
+    // The latch was written on purpose: the board's teardown check need not see it.
+    chip.board.Mmio().ForgetUndeclared();
+    EXPECT_TRUE(chip.board.Mmio().UndeclaredWrites().empty());
+}
+
+TEST(RegisterRows, OnlyWritesCountAsUndeclaredWritesAndDeclaredStorageKeepsItsRow) {
+    MappedBoard chip({.chipId = 0x3343});  // RK40: no engine region over the top of the window
+    (void)chip.InDword(0x7FFFF8);
+    chip.board.Mmio().AddRegister({.name = "kept", .offset = 0x7FFFF0, .writable = 0x0000FFFF});
+    chip.board.Mmio().DeclareStorage("plain", 0x7FFFF0);  // a row is already there: it stays
+    chip.board.Mmio().DeclareStorage("plain", 0x7FFFF4);
+    chip.OutDword(0x7FFFF0, 0x12345678);
+    chip.OutDword(0x7FFFF4, 0x9ABCDEF0);
+    EXPECT_EQ(chip.board.MmioLatch(0x7FFFF0), 0x5678u);
+    EXPECT_EQ(chip.board.MmioLatch(0x7FFFF4), 0x9ABCDEF0u);
+    EXPECT_EQ(chip.board.Mmio().UndeclaredOffsets(), std::vector<DWORD>{0x7FFFF8});
+    EXPECT_TRUE(chip.board.Mmio().UndeclaredWrites().empty());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ using sim::testing::MappedBoard;
 TEST(RegisterWindow, PlainDereferenceFaultsWhileTheAccessorReachesTheChip) {
     MappedBoard chip;
     ASSERT_TRUE(chip.mapped);
+    chip.board.Mmio().DeclareStorage("test register", 0x214);
     EXPECT_DEATH(*reinterpret_cast<volatile ULONG*>(chip.window + 0x214) = 0x1234, "");
     EXPECT_DEATH((void)*reinterpret_cast<volatile BYTE*>(chip.Port(0x3C4)), "");
 

@@ -21,6 +21,8 @@ constexpr uint32_t LEGACY_FETCH = 0x418;
 constexpr uint32_t LEGACY_STATUS = 0x41C;
 constexpr uint32_t LEGACY_KICK = 0x294;     // (pause & ~7) | LEGACY_KICK_GO
 constexpr uint32_t LEGACY_KICK_GO = 0x4;
+// RK20's event fence: the sequence a register run writes when the engine reaches it.
+constexpr uint32_t LEGACY_FENCE = 0xC04;
 
 constexpr uint32_t STATUS_FETCHING = 0x80000000;
 

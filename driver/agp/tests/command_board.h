@@ -45,6 +45,7 @@ inline const ChipCase RingChips[] = {RK20, RK50, RK60, RK70, RK80};
 inline bool IsAgpChip(WORD id) { return id == CHIP_RK20 || id == CHIP_RK50; }
 
 constexpr WORD AGP_BRIDGE_ID = 0x0324;
+constexpr DWORD SCRATCH_FIRST = 0x1000, SCRATCH_LAST = 0x11FC;
 
 struct BoardSetup {
     DWORD videoMemory = 32u << 20;
@@ -67,6 +68,12 @@ public:
             board_ = std::make_unique<sim::Board>(config);
         }
         board_->Install();
+        // The register runs of these tests program plain words at 0x1000-0x11FC,
+        // where the chip decodes nothing and no model reacts: rows of the
+        // tests' own, so that the board's teardown check still sees a write
+        // anywhere else that nothing declares.
+        for (DWORD offset = SCRATCH_FIRST; offset <= SCRATCH_LAST; offset += 4)
+            board_->Mmio().DeclareStorage("test scratch", offset);
         // These tests send words as host data with no 2D operation waiting
         // for them: the engine keeps them as surplus without failing the test.
         if (auto* engine = board_->Find<sim::engine2d::Engine2D>()) engine->Faults().SetReportFaults(false);

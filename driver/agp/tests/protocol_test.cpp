@@ -226,7 +226,7 @@ TEST_F(Protocol, RunsOfTwoThreadsNeverInterleave) {
         }
         return 0;
     };
-    Work a{m_, 0x1100}, b{m_, 0x1200};
+    Work a{m_, 0x1100}, b{m_, 0x1180};
     HANDLE threads[] = {CreateThread(nullptr, 0, submit, &a, 0, nullptr),
                         CreateThread(nullptr, 0, submit, &b, 0, nullptr)};
     for (HANDLE thread : threads) {
@@ -240,7 +240,7 @@ TEST_F(Protocol, RunsOfTwoThreadsNeverInterleave) {
     const auto log = board_.Board().Mmio().Log().Entries();
     std::vector<DWORD> seenA, seenB;
     for (size_t i = 0; i + 1 < log.size(); ++i) {
-        if (log[i].offset == 0x1100 || log[i].offset == 0x1200) {
+        if (log[i].offset == 0x1100 || log[i].offset == 0x1180) {
             ASSERT_EQ(log[i + 1].offset, log[i].offset + 4) << "at log entry " << i;
             ASSERT_EQ(log[i + 1].value, log[i].value);
             (log[i].offset == 0x1100 ? seenA : seenB).push_back(log[i].value);

@@ -50,6 +50,7 @@ TEST(RegisterRun, ThreePairsOnRK20AreBarePairs) {
 
 TEST(PortDataRun, FiveDwordsToPort0DA0) {
     CommandBoard board(CHIP_RK80);
+    board.Board().Mmio().DeclareStorage("test port", 0xDA0);  // a port no model decodes
     CmdManager* m = board.Create();
     DWORD* p = cmRequestBuffer(m, 0xFE040DA0, 20, 1);
     ASSERT_NE(p, nullptr);
@@ -64,6 +65,8 @@ TEST(PortDataRun, FiveDwordsToPort0DA0) {
 
 TEST(VideoRegisterRun, OddPairCountGetsPadPair) {
     CommandBoard board(CHIP_RK60);
+    // A word of the video register block, which has no model yet.
+    board.Board().Mmio().DeclareStorage("video register", 0x2200);
     CmdManager* m = board.Create();
     DWORD* p = cmRequestBuffer(m, 0xFE050000, 8, 1);
     ASSERT_NE(p, nullptr);

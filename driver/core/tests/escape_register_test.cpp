@@ -44,6 +44,8 @@ TEST_P(RegisterAccess, WritesTheChipAndReadsItBack) {
     EscapeBoard board;
     ASSERT_TRUE(board.Ready());
     const RegisterCase& c = GetParam();
+    // The escape writes whatever word its caller names, not one of the driver's choosing.
+    if (c.write == REGISTER_ACCESS_WRITE_MMIO) board.Board().Mmio().DeclareStorage("named by the caller", c.number);
     EXPECT_EQ(board.Escape(RegisterAccessEscape, {c.write, c.number, c.value, 0}), 1);
     DWORD onChip = 0;
     if (c.write == REGISTER_ACCESS_WRITE_MMIO)

@@ -57,6 +57,9 @@ TEST(ParameterPort, OlderCoreTakesEveryAddressOfTheWindowAsTheNextWord) {
         ASSERT_EQ(space->entries.size(), expected);
         EXPECT_EQ(space->entries.front(), 0x440u);
         EXPECT_EQ(space->entries.back(), expected == 1 ? 0x440u : 0x6FCu);
+        // The newer core decodes none of the window past 0x440: those writes
+        // were made to show it and are no driver's.
+        board.Mmio().ForgetUndeclared();
     }
 }
 
