@@ -167,6 +167,10 @@ TEST(OutputSwitch, StartsFromEveryOutputOff) {
 // writes, so the pad writes show the order.
 TEST(PowerOnOutputDevices, EnablesKindsAndInstancesInTheirOrder) {
     OutputBoard board(RK50);
+    // The records name integrated outputs this chip does not have; their
+    // enables write the integrated outputs' block, plain storage here.
+    for (DWORD offset = 0xC000; offset < 0xC800; offset += 4)
+        board.Board().Mmio().DeclareStorage("test integrated outputs", offset);
     AddCrt(0);
     AddDp(5, 0x1, 0);   // DP1
     AddTv(1, 0x2, 0);   // TV1
