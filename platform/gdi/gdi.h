@@ -10,6 +10,7 @@
 // or FALSE).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,11 @@ HBITMAP CreateDeviceBitmap(HDC hdc, int width, int height, UINT bitsPerPixel);
 // meet sizes the driver has no mode of; drawing still covers the primary.
 // A width or height of 0 ends it; StopDisplay does too.
 void SetReportedResolution(LONG width, LONG height);
+
+// Hands every Polyline call's points to `observer` before they are drawn
+// (an empty function: none), so that a test can see how many points a
+// picture draws with.
+void SetPolylineObserver(std::function<void(const POINT* points, int count)> observer);
 
 // The text face DrawTextW renders (DejaVu Sans through FreeType, one bit per
 // pixel); false when the font file is missing, and text then draws nothing.

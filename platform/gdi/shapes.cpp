@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/gdi_internal.h"
@@ -90,9 +92,20 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     return RoundRect(hdc, left, top, right, bottom, right - left, bottom - top);
 }
 
+namespace {
+
+std::function<void(const POINT*, int)> gPolylineObserver;
+
+}  // namespace
+
+void gdi::SetPolylineObserver(std::function<void(const POINT*, int)> observer) {
+    gPolylineObserver = std::move(observer);
+}
+
 BOOL Polyline(HDC hdc, const POINT* points, int count) {
     Dc* dc = AsDc(hdc);
     if (!dc || !points || count < 2) return FALSE;
+    if (gPolylineObserver) gPolylineObserver(points, count);
     // The current position is neither used nor moved.
     const POINT saved = dc->pos;
     dc->pos = points[0];
