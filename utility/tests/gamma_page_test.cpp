@@ -142,6 +142,8 @@ TEST_F(GammaSession, ThePictureAndTheFullScreenDialogCountAsChanges) {
             EXPECT_FALSE(apply());
             EXPECT_TRUE(wt::Click(Control(kFullScreenButtonId)));
         },
+        // Closed at once, nothing changed.
+        [] { EXPECT_TRUE(wt::CaptionClose(wt::ActiveModal())); },
         [&] {
             EXPECT_TRUE(apply());
             EXPECT_EQ(wt::ComboSelection(Control(kSchemeListId)), -1);
