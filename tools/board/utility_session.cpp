@@ -8,6 +8,7 @@
 #include <map>
 #include <system_error>
 
+#include "platform/gdi/gdi.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/windowing/testing/windowing_testing.h"
@@ -71,7 +72,7 @@ const std::map<std::string, CommandForm> Forms = {
     {"select", {2, 2}}, {"drag", {2, 2}},   {"step", {2, 2}},          {"scroll", {3, 4}},
     {"ok", {0, 0}},     {"cancel", {0, 0}}, {"apply", {0, 0}},         {"caption-ok", {0, 0}},
     {"caption-close", {0, 0}}, {"answer", {1, 1}}, {"wait", {1, 1}}, {"restart", {0, 0}},
-    {"shot", {1, 1}},   {"expect", {2, -1}},
+    {"shot", {1, 2}},   {"expect", {2, -1}},
 };
 
 bool Number(const std::string& text, long* value) {
@@ -228,6 +229,8 @@ private:
         } else if (c == "restart") {
             std::fprintf(out_, "utility: restart requested\n");
             Check(line, DeviceConfigClient.RestartSystem(), "the restart request failed");
+        } else if (c == "shot" && a.size() == 2) {
+            if (HWND t = Target(line, a[1])) ShotOf(line, a[0], t);
         } else if (c == "shot") {
             Shot(line, a[0]);
         } else if (c == "expect") {
@@ -263,6 +266,24 @@ private:
         std::filesystem::remove_all(monitors.outDir, failed);
     }
 
+    // The client area of one window, as the screen shows it now.
+    void ShotOf(const ScriptLine& line, const std::string& name, HWND window) {
+        windowing::PumpPending();
+        std::error_code failed;
+        std::filesystem::create_directories(context_.outDir, failed);
+        int width = 0, height = 0;
+        const std::vector<COLORREF> pixels = wt::ClientPixels(window, &width, &height);
+        std::vector<BYTE> rgb;
+        for (COLORREF p : pixels) rgb.insert(rgb.end(), {GetRValue(p), GetGValue(p), GetBValue(p)});
+        const std::string path = (std::filesystem::path(context_.outDir) / (name + ".png")).string();
+        std::string error;
+        if (width > 0 && height > 0 &&
+            gdi::WriteRgbPng(path, static_cast<DWORD>(width), static_cast<DWORD>(height), rgb, &error))
+            std::fprintf(out_, "shot %s\n", path.c_str());
+        else
+            Fail(line, "cannot write " + path + ": " + (error.empty() ? "the window has no client" : error));
+    }
+
     void Expect(const ScriptLine& line) {
         const std::string& what = line.args[0];
         const auto& a = line.args;
@@ -292,10 +313,26 @@ private:
                                : s == "hidden"    ? !wt::IsEffectivelyVisible(t)
                                                   : false;
             Check(line, holds, a[1] + " is not " + s);
+        } else if (what == "top" && a.size() == 2) {
+            HWND top = nullptr;
+            for (HWND w : wt::TopLevelWindows())
+                if (wt::IsEffectivelyVisible(w)) top = w;
+            const std::string shown = top ? platform::Narrow(wt::GetText(top)) : std::string("no window");
+            Check(line, shown == a[1], "the topmost window is \"" + shown + "\"");
+        } else if ((what == "selection" || what == "position") && a.size() == 3) {
+            HWND t = Target(line, a[1]);
+            long wanted = 0;
+            if (!t || !Number(a[2], &wanted)) {
+                if (t) Fail(line, "expect " + what + " takes a number");
+                return;
+            }
+            const int shown = what == "selection" ? wt::ComboSelection(t) : wt::Trackbar(t).position;
+            if (shown == wanted) std::fprintf(out_, "expect %s %s: %d\n", what.c_str(), a[1].c_str(), shown);
+            Check(line, shown == wanted, a[1] + "'s " + what + " is " + std::to_string(shown));
         } else if (what == "registry" && a.size() == 4) {
             ExpectRegistry(line, platform::Widen(a[1]), platform::Widen(a[2]), a[3]);
         } else {
-            Fail(line, "expect takes window, text, tabs, state or registry");
+            Fail(line, "expect takes window, top, text, tabs, state, selection, position or registry");
         }
     }
 
