@@ -165,24 +165,14 @@ void CHDCodec::LoadVolumeDefaultsAU10() {
 
 void CHDCodec::LoadVolumeDefaultsAU40(LPCWSTR capture1StereoPrefix) {
     const LPCWSTR p = u"AU40_";
-    CHDWidget* const mixer = pathSlots[kAnalogMixer];
-    CHDWidget* const adc0 = pathSlots[kAdc0];
     LoadVolumePair(p, u"MasterFrontVolume", {pathSlots[kDac0]}, pathSlots[kDac0], 0, p);
     if (analogOutputCount > 1) LoadVolumePair(p, u"FrontHPVolume", {pathSlots[kDac1]}, pathSlots[kDac1], 0, p);
-    unsigned rank = 0;
-    for (unsigned pin = 0; pin < 4; ++pin)
-        if (pathSlots[kCdPin + pin]) LoadVolumePair(p, kInputNames[pin], {mixer}, mixer, 1 + rank++, p);
-    rank = 0;
-    for (unsigned pin = 0; pin < 4; ++pin)
-        if (pathSlots[kCdPin + pin]) LoadVolumePair(p, kCaptureNames[pin], {adc0}, adc0, rank++, p);
-    LoadVolumePair(capture1StereoPrefix, u"Capture1StereoVolume", {adc0}, adc0, 5, capture1StereoPrefix);
-    if (analogInputCount > 1) LoadVolumePair(u"", u"Capture2StereoVolume", {pathSlots[kAdc1]}, pathSlots[kAdc1], 0, u"");
+    LoadRankedInputVolumes(p, capture1StereoPrefix);
 }
 
 void CHDCodec::LoadVolumeDefaults(DWORD prefixIndex) {
     const LPCWSTR p = kPrefixes[prefixIndex < 4 ? prefixIndex : 0];
     CHDWidget* const mixer = pathSlots[kAnalogMixer];
-    CHDWidget* const adc0 = pathSlots[kAdc0];
     // Read under the model's prefix, saved back without it.
     LoadVolumePair(p, u"MasterFrontVolume", {pathSlots[kFrontPin], pathSlots[kDac0]}, nullptr, 0, u"");
     if (pathSlots[kDac0]) LoadVolumePair(u"", u"MasterFrontVolume", {}, pathSlots[kDac0], 0, u"");
@@ -199,12 +189,18 @@ void CHDCodec::LoadVolumeDefaults(DWORD prefixIndex) {
     }
     if (analogOutputCount > 1)
         LoadVolumePair(p, u"FrontHPVolume", {pathSlots[kHeadphonePin], pathSlots[kDac1]}, pathSlots[kDac1], 0, p);
+    LoadRankedInputVolumes(p, p);
+}
+
+void CHDCodec::LoadRankedInputVolumes(LPCWSTR prefix, LPCWSTR capture1StereoPrefix) {
+    CHDWidget* const mixer = pathSlots[kAnalogMixer];
+    CHDWidget* const adc0 = pathSlots[kAdc0];
     unsigned rank = 0;
     for (unsigned pin = 0; pin < 4; ++pin)
-        if (pathSlots[kCdPin + pin]) LoadVolumePair(p, kInputNames[pin], {mixer}, mixer, 1 + rank++, p);
+        if (pathSlots[kCdPin + pin]) LoadVolumePair(prefix, kInputNames[pin], {mixer}, mixer, 1 + rank++, prefix);
     rank = 0;
     for (unsigned pin = 0; pin < 4; ++pin)
-        if (pathSlots[kCdPin + pin]) LoadVolumePair(p, kCaptureNames[pin], {adc0}, adc0, rank++, p);
-    LoadVolumePair(p, u"Capture1StereoVolume", {adc0}, adc0, 5, p);
+        if (pathSlots[kCdPin + pin]) LoadVolumePair(prefix, kCaptureNames[pin], {adc0}, adc0, rank++, prefix);
+    LoadVolumePair(capture1StereoPrefix, u"Capture1StereoVolume", {adc0}, adc0, 5, capture1StereoPrefix);
     if (analogInputCount > 1) LoadVolumePair(u"", u"Capture2StereoVolume", {pathSlots[kAdc1]}, pathSlots[kAdc1], 0, u"");
 }
