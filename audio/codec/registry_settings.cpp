@@ -5,15 +5,13 @@
 #include <string>
 
 #include "audio/codec/hd_codec.h"
+#include "audio/codec/path_slots.h"
 #include "audio/device_reg_key.h"
 
 namespace {
 
-enum Slot : unsigned {
-    kDac0 = 0, kDac1 = 1, kAnalogMixer = 2, kFrontPin = 3, kHeadphonePin = 4, kAdc0 = 5, kAdc1 = 6,
-    kRecordSelector = 7, kCdPin = 8, kMicPin = 9, kLineInPin = 10, kFrontMicPin = 11, kPairDac = 16,
-    kPairMixer = 19, kPairPin = 22, kSpdifOutPin = 27, kSpdifInPin = 30,
-};
+using namespace path_slot;
+
 constexpr DWORD kPinIn = 1, kPinOut = 2, kPinHeadphone = 6;
 constexpr DWORD kVref50 = 1;
 const char16_t* const kPrefixes[] = {u"AU11_", u"AU20_", u"AU31_", u"AU12_"};
