@@ -1,14 +1,14 @@
 // Amplifiers and the record source by node id, with volumes in the 16:16
 // form (left in the low word) that the mixer and waveform paths use.
 #include "audio/codec/hd_codec.h"
+#include "audio/codec/path_slots.h"
 
 #include "audio/device_reg_key.h"
 
 namespace {
 
-constexpr unsigned kAnalogMixerSlot = 2;
-constexpr unsigned kAdc0Slot = 5;
-constexpr unsigned kRecordSelectorSlot = 7;
+using namespace path_slot;
+
 constexpr DWORD kDirectionInput = 1;
 constexpr DWORD kDirectionOutput = 2;
 constexpr DWORD kSideRight = 1;
@@ -23,9 +23,9 @@ DWORD Direction(bool isOutput) { return isOutput ? kDirectionOutput : kDirection
 // The first ADC keeps one setting per record source; asked by node id, it
 // answers for the source selected now.
 DWORD CHDCodec::RecordIndex(CHDWidget* widget, DWORD index) const {
-    if (widget != pathSlots[kAdc0Slot]) return index;
+    if (widget != pathSlots[kAdc0]) return index;
     BYTE selected = 0;
-    CHDWidget* selector = pathSlots[kRecordSelectorSlot];
+    CHDWidget* selector = pathSlots[kRecordSelector];
     if (!selector || selector->GetConnectionSelect(&selected) != 0) selected = 0;
     return selected;
 }
@@ -38,7 +38,7 @@ DWORD CHDCodec::VolumeUnit(CHDWidget* widget, bool isOutput, DWORD* unit) const 
     if (widget->GetAmpSteps(isOutput, &steps) != 0) return 1;
     int n = steps;
     if (codecInfo.vendorId == kMakerVendor)
-        n = widget == pathSlots[kAnalogMixerSlot] ? n - kAnalogMixerHiddenSteps : n + 1;
+        n = widget == pathSlots[kAnalogMixer] ? n - kAnalogMixerHiddenSteps : n + 1;
     if (n <= 0) return 1;
     *unit = 0xFFFF / static_cast<DWORD>(n);
     return 0;
@@ -117,7 +117,7 @@ DWORD CHDCodec::LoadRegistryVolumes(CDeviceRegKey* key, LPCWSTR valueName, CHDWi
     if (output == input) return 0;
     WORD steps = 0;
     if (widget->GetAmpSteps(output, &steps) != 0) return 0;
-    const int limit = widget == pathSlots[kAnalogMixerSlot] ? steps - kAnalogMixerHiddenSteps : steps + 1;
+    const int limit = widget == pathSlots[kAnalogMixer] ? steps - kAnalogMixerHiddenSteps : steps + 1;
     int gain = value & 0x7F;
     if (gain > limit) gain = limit < 0 ? 0 : limit;
     const DWORD result = widget->SetAmp(output ? kDirectionOutput : kDirectionInput, value >> 12 & 3, value >> 8 & 0xF,

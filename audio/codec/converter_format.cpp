@@ -4,9 +4,12 @@
 
 #include "audio/codec/hd_codec.h"
 #include "audio/codec/hd_widget.h"
+#include "audio/codec/path_slots.h"
 #include "audio/device_reg_key.h"
 
 namespace {
+
+using namespace path_slot;
 
 constexpr DWORD kSetStreamChannel = 0x70600;
 constexpr DWORD kSetFormat = 0x20000;
@@ -14,9 +17,6 @@ constexpr DWORD kSetFormat = 0x20000;
 constexpr DWORD kRateTable[CHDWidget::kRates] = {8000,  11025, 16000,  22050,  32000,  44100,
                                              48000, 88200, 96000, 176400, 192000, 384000};
 constexpr DWORD kBase44 = 1u << 14;
-
-enum Slot : unsigned { kDac0 = 0, kDac1 = 1, kAdc0 = 5, kRearDac = 16, kCenterLfeDac = 17, kSideDac = 18,
-                       kSpdifOut = 25, kSpdifIn = 29 };
 
 }  // namespace
 

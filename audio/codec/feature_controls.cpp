@@ -4,13 +4,12 @@
 #include <cstring>
 
 #include "audio/codec/hd_codec.h"
+#include "audio/codec/path_slots.h"
 
 namespace {
 
-constexpr unsigned kHeadphonePinSlot = 4;
-constexpr unsigned kMicPinSlot = 9;
-constexpr unsigned kFrontMicPinSlot = 11;
-constexpr unsigned kSideMixerSlot = 21;
+using namespace path_slot;
+
 constexpr DWORD kDirectionInput = 1;
 constexpr DWORD kDirectionOutput = 2;
 constexpr DWORD kSideRight = 1;
@@ -40,7 +39,7 @@ DWORD ReadDword(const BYTE* at) {
 }  // namespace
 
 DWORD CHDCodec::SetFrontHPSelect(BYTE selection) {
-    CHDWidget* headphonePin = pathSlots[kHeadphonePinSlot];
+    CHDWidget* headphonePin = pathSlots[kHeadphonePin];
     if (!headphonePin) return 1;
     frontHpSelectState = selection;
 
@@ -90,7 +89,7 @@ DWORD CHDCodec::SetFrontHPSelect(BYTE selection) {
     // silences the side pair's mixer, giving it back restores both.
     const bool sharesSidePair = codecModelIndex == 0 || codecModelIndex == 1 || codecModelIndex == 6 ||
                                 codecModelIndex == 7;
-    CHDWidget* sideMixer = pathSlots[kSideMixerSlot];
+    CHDWidget* sideMixer = pathSlots[kSideMixer];
     if (!sharesSidePair || result != 0 || !sideMixer) return result;
     const DWORD sides[2] = {kSideLeft, kSideRight};
     if (selection == 1) {
@@ -119,7 +118,7 @@ DWORD CHDCodec::SetFrontHPSelect(BYTE selection) {
 }
 
 DWORD CHDCodec::GetFrontHPSelect(BYTE* selection) {
-    CHDWidget* widget = pathSlots[kHeadphonePinSlot];
+    CHDWidget* widget = pathSlots[kHeadphonePin];
     if (!widget) return 1;
     const DWORD model = codecModelIndex;
     const DWORD selectorNode = model == 8 || model == 10 ? 0x35 : model == 9 ? 0x34 : model == 11 ? 0x18 : 0;
@@ -150,7 +149,7 @@ DWORD CHDCodec::GetInputBoost(BYTE* record) {
     if (!IsNewerFamily()) return 0;
     const BoostNodes nodes = IsAU11() ? BoostNodes{0x1A, 0x1E} : BoostNodes{0x2B, 0x29};
     const BYTE nids[2] = {nodes.first, nodes.second};
-    const unsigned slots[2] = {kMicPinSlot, kFrontMicPinSlot};
+    const unsigned slots[2] = {kMicPin, kFrontMicPin};
     for (unsigned i = 0; i < 2; ++i) {
         if (!pathSlots[slots[i]]) continue;
         BYTE* entry = record + i * kBoostEntryBytes;
@@ -167,7 +166,7 @@ DWORD CHDCodec::SetInputBoost(const BYTE* record) {
     if (!IsNewerFamily()) return 0;
     const BoostNodes nodes = IsAU11() ? BoostNodes{0x1A, 0x1E} : BoostNodes{0x2B, 0x29};
     const BYTE nids[2] = {nodes.first, nodes.second};
-    const unsigned slots[2] = {kMicPinSlot, kFrontMicPinSlot};
+    const unsigned slots[2] = {kMicPin, kFrontMicPin};
     for (unsigned i = 0; i < 2; ++i) {
         const BYTE* entry = record + i * kBoostEntryBytes;
         if (!pathSlots[slots[i]] || ReadDword(entry + kBoostPresentOffset) == 0) continue;

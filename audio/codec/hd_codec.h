@@ -191,6 +191,10 @@ private:
     // empty ones) and names amplifier index `pair` of `named` after them.
     void LoadVolumePair(LPCWSTR prefix, LPCWSTR base, std::initializer_list<CHDWidget*> written, CHDWidget* named,
                         unsigned pair, LPCWSTR namedPrefix);
+    // The inputs' and captures' volumes of the newer layouts: each present
+    // input pin's mixer and capture amplifiers in turn, the first ADC's
+    // stereo capture at its index 5, the second ADC's capture.
+    void LoadRankedInputVolumes(LPCWSTR prefix, LPCWSTR capture1StereoPrefix);
     void UpdateFunctionGroup(DWORD get, DWORD set, unsigned byte, DWORD bits, bool clear = false);
     void SetPinControlOf(BYTE nid, DWORD bits);
     void SetAmpOf(BYTE nid, DWORD direction, DWORD sides, DWORD index, WORD gain, DWORD mute, bool stereoInputOnly);

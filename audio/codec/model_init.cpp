@@ -3,13 +3,15 @@
 // volumes, and on the newer models the pins, selectors and amplifiers their
 // wiring needs.
 #include "audio/codec/hd_codec.h"
+#include "audio/codec/path_slots.h"
 
 namespace {
+
+using namespace path_slot;
 
 constexpr DWORD kInput = 1, kOutput = 2;
 constexpr DWORD kNoSide = 0, kBothSides = 3;
 constexpr DWORD kPinOut = 2, kPinHeadphone = 6;
-constexpr unsigned kAnalogMixerSlot = 2, kAdc0Slot = 5;
 constexpr BYTE kLoopSelector = 0x1F;
 constexpr DWORD kStereo = 1u << 0, kInputAmp = 1u << 1;
 
@@ -183,9 +185,9 @@ DWORD CHDCodec::InitModel11() {
 
 // The other vendor's codecs: fixed gains, no registry values.
 DWORD CHDCodec::InitModel12() {
-    CHDWidget* mixer = pathSlots[kAnalogMixerSlot];
+    CHDWidget* mixer = pathSlots[kAnalogMixer];
     if (mixer && mixer->HasOutputAmp() && mixer->IsStereo()) mixer->SetAmp(kOutput, kBothSides, 0, 64, 0);
-    CHDWidget* adc = pathSlots[kAdc0Slot];
+    CHDWidget* adc = pathSlots[kAdc0];
     if (HasStereoInputAmp(adc)) adc->SetAmp(kInput, kBothSides, 0, 35, 0);
     return SetupPinControls();
 }

@@ -5,15 +5,13 @@
 #include <string>
 
 #include "audio/codec/hd_codec.h"
+#include "audio/codec/path_slots.h"
 #include "audio/device_reg_key.h"
 
 namespace {
 
-enum Slot : unsigned {
-    kDac0 = 0, kDac1 = 1, kAnalogMixer = 2, kFrontPin = 3, kHeadphonePin = 4, kAdc0 = 5, kAdc1 = 6,
-    kRecordSelector = 7, kCdPin = 8, kMicPin = 9, kLineInPin = 10, kFrontMicPin = 11, kPairDac = 16,
-    kPairMixer = 19, kPairPin = 22, kSpdifOutPin = 27, kSpdifInPin = 30,
-};
+using namespace path_slot;
+
 constexpr DWORD kPinIn = 1, kPinOut = 2, kPinHeadphone = 6;
 constexpr DWORD kVref50 = 1;
 const char16_t* const kPrefixes[] = {u"AU11_", u"AU20_", u"AU31_", u"AU12_"};
@@ -165,24 +163,14 @@ void CHDCodec::LoadVolumeDefaultsAU10() {
 
 void CHDCodec::LoadVolumeDefaultsAU40(LPCWSTR capture1StereoPrefix) {
     const LPCWSTR p = u"AU40_";
-    CHDWidget* const mixer = pathSlots[kAnalogMixer];
-    CHDWidget* const adc0 = pathSlots[kAdc0];
     LoadVolumePair(p, u"MasterFrontVolume", {pathSlots[kDac0]}, pathSlots[kDac0], 0, p);
     if (analogOutputCount > 1) LoadVolumePair(p, u"FrontHPVolume", {pathSlots[kDac1]}, pathSlots[kDac1], 0, p);
-    unsigned rank = 0;
-    for (unsigned pin = 0; pin < 4; ++pin)
-        if (pathSlots[kCdPin + pin]) LoadVolumePair(p, kInputNames[pin], {mixer}, mixer, 1 + rank++, p);
-    rank = 0;
-    for (unsigned pin = 0; pin < 4; ++pin)
-        if (pathSlots[kCdPin + pin]) LoadVolumePair(p, kCaptureNames[pin], {adc0}, adc0, rank++, p);
-    LoadVolumePair(capture1StereoPrefix, u"Capture1StereoVolume", {adc0}, adc0, 5, capture1StereoPrefix);
-    if (analogInputCount > 1) LoadVolumePair(u"", u"Capture2StereoVolume", {pathSlots[kAdc1]}, pathSlots[kAdc1], 0, u"");
+    LoadRankedInputVolumes(p, capture1StereoPrefix);
 }
 
 void CHDCodec::LoadVolumeDefaults(DWORD prefixIndex) {
     const LPCWSTR p = kPrefixes[prefixIndex < 4 ? prefixIndex : 0];
     CHDWidget* const mixer = pathSlots[kAnalogMixer];
-    CHDWidget* const adc0 = pathSlots[kAdc0];
     // Read under the model's prefix, saved back without it.
     LoadVolumePair(p, u"MasterFrontVolume", {pathSlots[kFrontPin], pathSlots[kDac0]}, nullptr, 0, u"");
     if (pathSlots[kDac0]) LoadVolumePair(u"", u"MasterFrontVolume", {}, pathSlots[kDac0], 0, u"");
@@ -199,12 +187,18 @@ void CHDCodec::LoadVolumeDefaults(DWORD prefixIndex) {
     }
     if (analogOutputCount > 1)
         LoadVolumePair(p, u"FrontHPVolume", {pathSlots[kHeadphonePin], pathSlots[kDac1]}, pathSlots[kDac1], 0, p);
+    LoadRankedInputVolumes(p, p);
+}
+
+void CHDCodec::LoadRankedInputVolumes(LPCWSTR prefix, LPCWSTR capture1StereoPrefix) {
+    CHDWidget* const mixer = pathSlots[kAnalogMixer];
+    CHDWidget* const adc0 = pathSlots[kAdc0];
     unsigned rank = 0;
     for (unsigned pin = 0; pin < 4; ++pin)
-        if (pathSlots[kCdPin + pin]) LoadVolumePair(p, kInputNames[pin], {mixer}, mixer, 1 + rank++, p);
+        if (pathSlots[kCdPin + pin]) LoadVolumePair(prefix, kInputNames[pin], {mixer}, mixer, 1 + rank++, prefix);
     rank = 0;
     for (unsigned pin = 0; pin < 4; ++pin)
-        if (pathSlots[kCdPin + pin]) LoadVolumePair(p, kCaptureNames[pin], {adc0}, adc0, rank++, p);
-    LoadVolumePair(p, u"Capture1StereoVolume", {adc0}, adc0, 5, p);
+        if (pathSlots[kCdPin + pin]) LoadVolumePair(prefix, kCaptureNames[pin], {adc0}, adc0, rank++, prefix);
+    LoadVolumePair(capture1StereoPrefix, u"Capture1StereoVolume", {adc0}, adc0, 5, capture1StereoPrefix);
     if (analogInputCount > 1) LoadVolumePair(u"", u"Capture2StereoVolume", {pathSlots[kAdc1]}, pathSlots[kAdc1], 0, u"");
 }

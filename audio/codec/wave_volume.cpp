@@ -3,12 +3,14 @@
 // the front headphone's), through per-family gain tables on the maker's
 // codecs.
 #include "audio/codec/hd_codec.h"
+#include "audio/codec/path_slots.h"
 
 #include "audio/device_reg_key.h"
 
 namespace {
 
-enum Slot : unsigned { kDac0 = 0, kDac1 = 1, kAnalogMixer = 2, kFrontPin = 3, kHeadphonePin = 4 };
+using namespace path_slot;
+
 enum Group : int { kGroupNone, kGroupA, kGroupB, kGroupC, kGroupD };
 constexpr DWORD kOutput = 2;
 constexpr DWORD kLeftSide = 2, kRightSide = 1, kBothSides = 3;

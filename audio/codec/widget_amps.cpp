@@ -2,11 +2,14 @@
 // registry take what was asked even when the codec held something else.
 #include "audio/codec/hd_codec.h"
 #include "audio/codec/hd_widget.h"
+#include "audio/codec/path_slots.h"
 
 #include "audio/controller/hd_controller.h"
 #include "audio/device_reg_key.h"
 
 namespace {
+
+using namespace path_slot;
 
 constexpr DWORD kSetAmp = 0x30000;
 constexpr DWORD kGetAmp = 0xB0000;
@@ -28,13 +31,11 @@ constexpr DWORD kSideRight = 1;
 constexpr DWORD kSideLeft = 2;
 constexpr BYTE kAU31MixerNode = 0x21;
 constexpr DWORD kAU31MixerInputs = 8;
-constexpr unsigned kAdc0Slot = 5;
-constexpr unsigned kRecordSelectorSlot = 7;
 constexpr DWORD kSetConnectionSelect = 0x70100;
 
 }  // namespace
 
-bool CHDWidget::IsRecordAdc() const { return codec && codec->PathSlot(kAdc0Slot) == this; }
+bool CHDWidget::IsRecordAdc() const { return codec && codec->PathSlot(kAdc0) == this; }
 
 DWORD CHDWidget::AllocInputAmpCache(DWORD entries) {
     PHYSICAL_ADDRESS physical = {};
@@ -125,7 +126,7 @@ DWORD CHDWidget::SetAmp(DWORD direction, DWORD sides, DWORD index, WORD gain, DW
         // The first ADC's hardware amplifier is the selected source's; the
         // others' settings wait in the cache until they are selected.
         BYTE selected = 0;
-        CHDWidget* selector = codec->PathSlot(kRecordSelectorSlot);
+        CHDWidget* selector = codec->PathSlot(kRecordSelector);
         if (!selector || selector->GetConnectionSelect(&selected) != 0) selected = 0;
         if (selected != index) {
             send = false;
@@ -172,7 +173,7 @@ DWORD CHDWidget::SelectInput(DWORD index) {
         SendVerb(kSetConnectionSelect, index & 0xFF);
         verbStates[kConnectionSelectRow].value = SendVerb(verbStates[kConnectionSelectRow].verb, 0);
         const DWORD selected = verbStates[kConnectionSelectRow].value & 0xFF;
-        CHDWidget* adc = codec->PathSlot(kAdc0Slot);
+        CHDWidget* adc = codec->PathSlot(kAdc0);
         WORD gain = 0;
         DWORD mute = 0;
         if (adc && adc->GetCachedAmp(kDirectionInput, kSideLeft, selected, &gain, &mute) == 0 && adc->HasInputAmp())
@@ -188,7 +189,7 @@ DWORD CHDWidget::SelectInput(DWORD index) {
 
 DWORD CHDWidget::ResetRecordAmpCache() {
     if (!IsRecordAdc()) return 1;
-    CHDWidget* selector = codec->PathSlot(kRecordSelectorSlot);
+    CHDWidget* selector = codec->PathSlot(kRecordSelector);
     DWORD inputs = 0;
     if (!selector || selector->GetConnectionListLength(&inputs) != 0) inputs = 0;
     inputs &= 0x7F;

@@ -3,25 +3,12 @@
 // and the device counts lowered to what is left.
 #include "audio/codec/codec_model_table.h"
 #include "audio/codec/hd_codec.h"
+#include "audio/codec/path_slots.h"
 
 namespace {
 
-enum Slot : unsigned {
-    kDac0 = 0,
-    kAnalogMixer = 2,
-    kOutPin0 = 3,
-    kAdc0 = 5,
-    kRecordSelector = 7,
-    kInPins = 8,  // four per analog input
-    kPairDac = 16,
-    kPairMixer = 19,
-    kPairPin = 22,
-    kSpdifOut = 25,
-    kSpdifOutPin = 27,
-    kSpdifIn = 29,
-    kSpdifInPin = 30,
-};
-constexpr DWORD kPinsPerInput = 4;
+using namespace path_slot;
+
 constexpr DWORD kNoPhysicalConnection = 1;
 constexpr DWORD kCdDevice = 3;
 
@@ -49,16 +36,16 @@ DWORD CHDCodec::ParseWidgetGraph() {
         if (LookUpSlot(kDac0 + i)) return 1;
     if (LookUpSlot(kAnalogMixer)) return 1;
     for (DWORD i = 0; i < analogOutputCount; ++i)
-        if (LookUpSlot(kOutPin0 + i)) return 1;
+        if (LookUpSlot(kOutputPins + i)) return 1;
     if (analogOutputCount > 1) {
         DWORD kept = 1;
         for (DWORD i = 1; i < analogOutputCount; ++i) {
-            if (Unconnected(pathSlots[kOutPin0 + i])) continue;
+            if (Unconnected(pathSlots[kOutputPins + i])) continue;
             pathSlots[kDac0 + kept] = pathSlots[kDac0 + i];
-            pathSlots[kOutPin0 + kept] = pathSlots[kOutPin0 + i];
+            pathSlots[kOutputPins + kept] = pathSlots[kOutputPins + i];
             ++kept;
         }
-        for (DWORD i = kept; i < analogOutputCount; ++i) pathSlots[kDac0 + i] = pathSlots[kOutPin0 + i] = nullptr;
+        for (DWORD i = kept; i < analogOutputCount; ++i) pathSlots[kDac0 + i] = pathSlots[kOutputPins + i] = nullptr;
         analogOutputCount = kept;
     }
 
@@ -68,10 +55,10 @@ DWORD CHDCodec::ParseWidgetGraph() {
     if (LookUpSlot(kRecordSelector)) return 1;
     for (DWORD i = 0; i < analogInputCount; ++i)
         for (DWORD j = 0; j < kPinsPerInput; ++j)
-            if (LookUpSlot(kInPins + kPinsPerInput * i + j)) return 1;
+            if (LookUpSlot(kInputPins + kPinsPerInput * i + j)) return 1;
     // Input 0 stays; an internal CD pin counts as connected.
     for (DWORD j = 0; j < kPinsPerInput; ++j) {
-        CHDWidget*& pin = pathSlots[kInPins + j];
+        CHDWidget*& pin = pathSlots[kInputPins + j];
         if (Unconnected(pin) && pin->GetDefaultDevice() != kCdDevice) pin = nullptr;
     }
     if (analogInputCount > 1) {
@@ -79,19 +66,19 @@ DWORD CHDCodec::ParseWidgetGraph() {
         for (DWORD i = 1; i < analogInputCount; ++i) {
             DWORD missing = 0;
             for (DWORD j = 0; j < kPinsPerInput; ++j) {
-                CHDWidget*& pin = pathSlots[kInPins + kPinsPerInput * i + j];
+                CHDWidget*& pin = pathSlots[kInputPins + kPinsPerInput * i + j];
                 if (Unconnected(pin)) pin = nullptr;
                 if (!pin) ++missing;
             }
             if (missing == kPinsPerInput) continue;
             pathSlots[kAdc0 + kept] = pathSlots[kAdc0 + i];
             for (DWORD j = 0; j < kPinsPerInput; ++j)
-                pathSlots[kInPins + kPinsPerInput * kept + j] = pathSlots[kInPins + kPinsPerInput * i + j];
+                pathSlots[kInputPins + kPinsPerInput * kept + j] = pathSlots[kInputPins + kPinsPerInput * i + j];
             ++kept;
         }
         for (DWORD i = kept; i < analogInputCount; ++i) {
             pathSlots[kAdc0 + i] = nullptr;
-            for (DWORD j = 0; j < kPinsPerInput; ++j) pathSlots[kInPins + kPinsPerInput * i + j] = nullptr;
+            for (DWORD j = 0; j < kPinsPerInput; ++j) pathSlots[kInputPins + kPinsPerInput * i + j] = nullptr;
         }
         analogInputCount = kept;
     }

@@ -11,17 +11,18 @@
 #include <string_view>
 
 #include "audio/codec/hd_codec.h"
+#include "audio/codec/path_slots.h"
 #include "audio/driver_context.h"
 #include "platform/text.h"
 
 namespace {
 
+using namespace path_slot;
+
 // Bits of the open flags that ask for the callback.
 constexpr DWORD kCallbackFlags = 0x30000;
 constexpr WORD kRecordingDestinationLine = mixer_line::Id(mixer_line::kDestination, mixer_line::kRecording);
 constexpr WCHAR kFrontHpVolumeName[] = u"Front HP Volume";
-constexpr unsigned kFrontDacSlot = 0;
-constexpr unsigned kHeadphoneDacSlot = 1;
 
 // Mirror writes of a mute: on some codecs a second node carries the same
 // path and is muted with it.
@@ -226,7 +227,7 @@ DWORD CDriverContext::RefreshFrontHPVolumeControl() {
     for (DWORD id = 0; id < mixerControlCount; ++id) {
         MixerControlRecord& control = mixerControls[id];
         if (!control.name || std::u16string_view(control.name) != kFrontHpVolumeName) continue;
-        CHDWidget* dac = codec->PathSlot(codec->FrontHPSelectState() == 1 ? kHeadphoneDacSlot : kFrontDacSlot);
+        CHDWidget* dac = codec->PathSlot(codec->FrontHPSelectState() == 1 ? kDac1 : kDac0);
         BYTE nodeId = 0;
         DWORD side = 0;
         WORD steps = 0;

@@ -7,36 +7,14 @@
 #include <new>
 
 #include "audio/codec/hd_codec.h"
+#include "audio/codec/path_slots.h"
 #include "audio/device_reg_key.h"
 #include "audio/driver_context.h"
 #include "audio/mixer/mixer_templates.h"
 
 namespace {
 
-// The codec's path slots the mixer is made from.
-enum Slot : unsigned {
-    kFrontDac = 0,
-    kHeadphoneDac = 1,
-    kAnalogMixer = 2,
-    kFrontPin = 3,
-    kHeadphonePin = 4,
-    kAdc0 = 5,
-    kAdc1 = 6,
-    kRecordSelector = 7,
-    kCdPin = 8,
-    kMicPin = 9,
-    kLineInPin = 10,
-    kFrontMicPin = 11,
-    kRearDac = 16,
-    kCenterLfeDac = 17,
-    kSideDac = 18,
-    kRearMixer = 19,
-    kCenterLfeMixer = 20,
-    kSideMixer = 21,
-    kRearPin = 22,
-    kCenterLfePin = 23,
-    kSidePin = 24,
-};
+using namespace path_slot;
 
 // The analog mixer's source amplifiers run from the lowest step to 7 below
 // the highest the capabilities name.
@@ -144,7 +122,7 @@ private:
     // Front, centre/LFE, rear and side as sources of one destination: of
     // "Master Volume" when master volume sync is on, else of their own.
     bool AddChannelLines(BYTE destinationKind, BYTE* source) {
-        if (Widget(kFrontDac)) {
+        if (Widget(kDac0)) {
             AmpInfo mixer;
             const WORD id = mixer_line::Id(mixer_line::kFrontSpeaker, destinationKind);
             const BYTE input = static_cast<BYTE>(codec_.GetFrontMixerInput());
@@ -200,7 +178,7 @@ private:
 
         AmpInfo mute, volume;
         const WORD id = mixer_line::Id(mixer_line::kDestination, kind);
-        return Amp(Widget(kFrontPin), &mute) && VolumeAmp(Widget(kFrontPin), Widget(kFrontDac), &volume) &&
+        return Amp(Widget(kFrontPin), &mute) && VolumeAmp(Widget(kFrontPin), Widget(kDac0), &volume) &&
                AddDestination(kMasterVolumeLine, kind, source, 2) && AddControl(id, kMasterMute, mute, 0) &&
                AddControl(id, kMasterVolume, volume, 0);
     }
@@ -211,7 +189,7 @@ private:
         CHDWidget* selector = Widget(kRecordSelector);
         AmpInfo adc;
         if (!Amp(Widget(kAdc0), &adc)) return false;
-        if (Widget(kFrontDac)) {
+        if (Widget(kDac0)) {
             BYTE connection = 0;
             const WORD id = mixer_line::Id(mixer_line::kStereoMixer, kind);
             if (context_.FindConnectionIndex(selector, Widget(kAnalogMixer), &connection) != 0 ||
@@ -246,7 +224,7 @@ private:
     bool AddSecondPlay() {
         constexpr BYTE kind = mixer_line::kSecondPlay;
         BYTE source = 0;
-        if (CHDWidget* dac = Widget(kHeadphoneDac)) {
+        if (CHDWidget* dac = Widget(kDac1)) {
             AmpInfo mute, volume;
             const WORD id = mixer_line::Id(mixer_line::kFrontHp, kind);
             if (!Amp(Widget(kHeadphonePin), &mute) || !VolumeAmp(Widget(kHeadphonePin), dac, &volume) ||

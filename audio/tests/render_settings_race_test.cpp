@@ -16,19 +16,13 @@
 #include <vector>
 
 #include "audio/band_parameters.h"
+#include "audio/tests/pcm_format.h"
+#include "audio/tests/render_requests.h"
 #include "audio/wave/render_filters.h"
 #include "audio/wave/tests/wave_rig.h"
 
 namespace {
 
-constexpr DWORD kSetBandSwitch = 0x262050;
-constexpr DWORD kSetBands = 0x262058;
-constexpr DWORD kSetDelay = 0x26205C;
-constexpr DWORD kSetDelaySwitch = 0x262064;
-constexpr unsigned kRate = 48000;
-constexpr DWORD kFrameBytes = 4;
-constexpr DWORD kPrefillBytes = 4096;
-constexpr DWORD kTransferBytes = 2048;
 constexpr DWORD kDelayMs[2] = {5, 10};
 
 // Two blocks that differ in every band.
@@ -51,17 +45,6 @@ Bytes Noise(size_t bytes) {
     return data;
 }
 
-WAVEFORMATEX Stereo16() {
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = 2;
-    f.nSamplesPerSec = kRate;
-    f.nBlockAlign = kFrameBytes;
-    f.nAvgBytesPerSec = kRate * kFrameBytes;
-    f.wBitsPerSample = 16;
-    return f;
-}
-
 // The playback path's processing as the wave code builds it: the delay line
 // (silent for its length after every change of length), then the band
 // filters over each transfer's bytes, their state carried from transfer to
@@ -81,7 +64,7 @@ public:
             out[i] = q - *start < delay ? 0 : source_[q - delay];
         }
         CRenderFilters filters;
-        filters.SetFormat(Stereo16());
+        filters.SetFormat(Pcm(kRate, 2, 16));
         for (const Step& step : history_) {
             Bytes replay = step.delayed;
             filters.LoadBands(Block(step.block));
@@ -111,10 +94,6 @@ private:
     std::vector<Step> history_;
     mutable Bytes lastDelayed_;
 };
-
-BOOL Request(WaveRig& rig, DWORD code, const void* data, DWORD size) {
-    return rig.Driver().IoControl(code, const_cast<void*>(data), size, nullptr, 0, nullptr);
-}
 
 TEST(RenderSettingsRace, EachTransferUsesOneWholeBlockAndOneDelay) {
     WaveRig rig;

@@ -10,26 +10,14 @@
 #include <vector>
 
 #include "audio/band_parameters.h"
+#include "audio/tests/render_requests.h"
 #include "audio/wave/tests/sox_signals.h"
 #include "audio/wave/tests/wave_rig.h"
 
 namespace {
 
-constexpr DWORD kSetBandSwitch = 0x262050;
-constexpr DWORD kSetBands = 0x262058;
-constexpr DWORD kSetDelay = 0x26205C;
-constexpr DWORD kSetDelaySwitch = 0x262064;
-constexpr unsigned kRate = 48000;
-constexpr unsigned kFrameBytes = 4;
-// The default 4096-byte buffer: a prefill of the whole buffer, then one
-// transfer of a half (512 frames) at each completion.
-constexpr DWORD kPrefillBytes = 4096;
-constexpr DWORD kTransferBytes = 2048;
 constexpr uint64_t kTransferFrames = kTransferBytes / kFrameBytes;
 
-BOOL Request(WaveRig& rig, DWORD code, const void* data, DWORD size) {
-    return rig.Driver().IoControl(code, const_cast<void*>(data), size, nullptr, 0, nullptr);
-}
 BOOL RequestDword(WaveRig& rig, DWORD code, DWORD value) { return Request(rig, code, &value, sizeof value); }
 
 struct Change {

@@ -5,19 +5,18 @@
 #include <new>
 
 #include "audio/codec/hd_codec.h"
+#include "audio/codec/path_slots.h"
 #include "audio/controller/hd_controller.h"
 #include "audio/driver_context.h"
 #include "audio/wave/stream_context.h"
 
 namespace {
 
+using namespace path_slot;
+
 constexpr DWORD kStereoExtendBufferSize = 16384;
 constexpr WORD kExtensibleExtra = 22;
 constexpr DWORD kHardwareRate44k1 = 1u << 1;  // the codec captures the 44.1 kHz family at 44100 Hz
-
-// The path slots of the devices' converters: DACs from 0, ADCs from 5, the
-// S/PDIF outputs from 25 and the S/PDIF input at 29.
-constexpr unsigned kFirstDac = 0, kFirstAdc = 5, kFirstSpdifOut = 25, kSpdifIn = 29;
 
 bool IsRate(DWORD rate, std::initializer_list<DWORD> rates) {
     for (DWORD r : rates)
@@ -58,8 +57,8 @@ BOOL CDriverContext::CheckStreamAvailable(BOOL isOutput, BOOL expansion, UINT de
     // An expanded stream needs the codec to itself.
     if (isOutput && expansion) return FALSE;
     const DWORD analog = isOutput ? codec->AnalogOutputCount() : codec->AnalogInputCount();
-    const unsigned slot = deviceId < analog ? (isOutput ? kFirstDac : kFirstAdc) + deviceId
-                                            : (isOutput ? kFirstSpdifOut : kSpdifIn) + (deviceId - analog);
+    const unsigned slot = deviceId < analog ? (isOutput ? kDac0 : kAdc0) + deviceId
+                                            : (isOutput ? kSpdifOut : kSpdifIn) + (deviceId - analog);
     CHDWidget* converter = slot < CHDCodec::kPathSlots ? codec->PathSlot(slot) : nullptr;
     DWORD tag = 0;
     return converter && converter->GetStreamTag(&tag) == 0 && tag == 0;

@@ -30,6 +30,19 @@ void CopyName(WCHAR (&to)[MAXPNAMELEN], const char16_t* from) {
     to[n] = 0;
 }
 
+// What an output's and an input's capability records have in common.
+template <typename Caps>
+Caps CapsRecord(WORD product, const char16_t* name, DWORD formats) {
+    Caps record{};
+    record.wMid = kManufacturer;
+    record.wPid = product;
+    record.vDriverVersion = kDriverVersion;
+    CopyName(record.szPname, name);
+    record.dwFormats = formats;
+    record.wChannels = 2;
+    return record;
+}
+
 // At most `size` bytes of the record reach the caller, so one that passes
 // a shorter record gets as much as it holds.
 template <typename Record>
@@ -62,27 +75,16 @@ DWORD CDriverContext::GetDevCaps(UINT message, PVOID caps, DWORD size, UINT devi
     if (!caps) return MMSYSERR_INVALPARAM;
     if (message == WODM_GETDEVCAPS) {
         const DWORD analog = codec->AnalogOutputCount();
-        WAVEOUTCAPS record{};
-        record.wMid = kManufacturer;
-        record.wPid = kOutputProduct;
-        record.vDriverVersion = kDriverVersion;
-        CopyName(record.szPname,
-                 deviceId < analog ? NameAt(kOutputNames, deviceId) : NameAt(kSpdifOutputNames, deviceId - analog));
-        record.dwFormats = codec->WaveOutFormats();
-        record.wChannels = 2;
+        const char16_t* name =
+            deviceId < analog ? NameAt(kOutputNames, deviceId) : NameAt(kSpdifOutputNames, deviceId - analog);
+        auto record = CapsRecord<WAVEOUTCAPS>(kOutputProduct, name, codec->WaveOutFormats());
         record.dwSupport = WAVECAPS_VOLUME | WAVECAPS_LRVOLUME;
         CopyOut(caps, size, record);
     } else {
         const DWORD analog = codec->AnalogInputCount();
-        WAVEINCAPS record{};
-        record.wMid = kManufacturer;
-        record.wPid = kInputProduct;
-        record.vDriverVersion = kDriverVersion;
-        CopyName(record.szPname,
-                 deviceId < analog ? NameAt(kInputNames, deviceId) : NameAt(kSpdifInputNames, deviceId - analog));
-        record.dwFormats = codec->WaveInFormats();
-        record.wChannels = 2;
-        CopyOut(caps, size, record);
+        const char16_t* name =
+            deviceId < analog ? NameAt(kInputNames, deviceId) : NameAt(kSpdifInputNames, deviceId - analog);
+        CopyOut(caps, size, CapsRecord<WAVEINCAPS>(kInputProduct, name, codec->WaveInFormats()));
     }
     return MMSYSERR_NOERROR;
 }

@@ -513,9 +513,7 @@ void SaveDviMonitorName(DWORD mask) {
 }
 
 int DviIndexOfMask(DWORD mask) {
-    for (DWORD i = 0; i < DviDeviceCount && i < MAX_OUTPUT_INSTANCES; ++i)
-        if (mask & BitOf(i)) return static_cast<int>(i);
-    return -1;
+    return InstanceOfMask(DVI_BIT, DviDeviceCount, mask);
 }
 
 int DviNativeModeRow(DWORD index) {

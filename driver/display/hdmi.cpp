@@ -508,9 +508,7 @@ void SaveHdmiMonitorName(DWORD mask) {
 }
 
 int HdmiIndexOfMask(DWORD mask) {
-    for (DWORD i = 0; i < HdmiDeviceCount && i < MAX_OUTPUT_INSTANCES; ++i)
-        if (mask & BitOf(i)) return static_cast<int>(i);
-    return -1;
+    return InstanceOfMask(HDMI_BIT, HdmiDeviceCount, mask);
 }
 
 const OutputOperations HdmiOperations = {

@@ -29,6 +29,12 @@ constexpr DWORD MAX_OUTPUT_INSTANCES = 4;
 constexpr DWORD InstanceBit(DWORD kindBit, DWORD instance) {
     return kindBit << (8 * instance);
 }
+// The first of a kind's `count` instances whose bit the mask holds; -1 for none.
+constexpr int InstanceOfMask(DWORD kindBit, DWORD count, DWORD mask) {
+    for (DWORD i = 0; i < count && i < MAX_OUTPUT_INSTANCES; ++i)
+        if (mask & InstanceBit(kindBit, i)) return static_cast<int>(i);
+    return -1;
+}
 // Every instance of a kind.
 constexpr DWORD AllInstances(DWORD kindBit) {
     return kindBit * 0x01010101u;

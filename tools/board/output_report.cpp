@@ -78,6 +78,42 @@ ScannedRange RangeOf(const sim::scanout::PipePicture& pipe) {
     return {pipe.startAddress, pipe.startAddress + pipe.lineOffset * pipe.height};
 }
 
+// What an output's sink receives: the pipe feeding it and the timing.
+struct Reception {
+    unsigned pipe;
+    sim::display::PipeTiming timing;
+    double pixelClockHz;
+};
+
+std::optional<Reception> ReceptionOf(const std::optional<sim::outputs::ReceivedPicture>& r) {
+    if (!r) return std::nullopt;
+    return Reception{r->pipe, r->timing, r->pixelClockHz};
+}
+
+std::optional<Reception> ReceptionOf(const std::optional<sim::outputs::DpReception>& r) {
+    if (!r) return std::nullopt;
+    return Reception{r->pipe, r->stream.timing, r->stream.pixelClockHz};
+}
+
+// The rest of the line that names an output: the mode set's failure, "not
+// lit, dark", or the pipe and the timing the sink receives (`receive` is
+// asked only once the mode set ran); then the picture that pipe scans.
+bool ReportReception(std::FILE* out, sim::Board& board, const OutputContext& context, std::string line,
+                     const std::string& output, std::vector<ScannedRange>* shown, auto receive) {
+    if (!context.modeSet) {
+        std::fprintf(out, "%sthe mode set failed, no picture\n", line.c_str());
+        return false;
+    }
+    const std::optional<Reception> received = receive();
+    if (!received) line += "not lit, dark";
+    else line += Format("lit on %s, receives ", PipeName(received->pipe)) + Modeline(received->timing, received->pixelClockHz);
+    std::fprintf(out, "%s\n", line.c_str());
+    if (!received) return true;
+    const sim::scanout::PipePicture picture = board.Find<sim::scanout::Scanout>()->Pipe(received->pipe);
+    shown->push_back(RangeOf(picture));
+    return WritePicture(out, picture, context.outDir, output);
+}
+
 // The chipset DAC: instance 1 of the CRT outputs, its monitor on the DDC port
 // the board wires to the VGA connector.
 bool ReportCrt(std::FILE* out, sim::Board& board, const OutputContext& context, std::vector<ScannedRange>* shown) {
@@ -119,19 +155,9 @@ bool ReportDvi(std::FILE* out, sim::Board& board, const OutputContext& context, 
     // Behind an HDMI connector's DVI twin (chips with the integrated HDMI
     // encoder, or an HDMI monitor given) the connector's record is the second.
     const bool second = board.Find<sim::outputs::IntegratedHdmiEncoder>() || board.Find<sim::outputs::HdmiMonitor>();
-    std::string line = "dvi1: DVI 1, " + MonitorName(second ? u"MonitorNameDvi2" : u"MonitorNameDvi") + ", ";
-    if (!context.modeSet) {
-        std::fprintf(out, "%sthe mode set failed, no picture\n", line.c_str());
-        return false;
-    }
-    const std::optional<sim::outputs::ReceivedPicture> received = monitor->Received();
-    if (!received) line += "not lit, dark";
-    else line += Format("lit on %s, receives ", PipeName(received->pipe)) + Modeline(received->timing, received->pixelClockHz);
-    std::fprintf(out, "%s\n", line.c_str());
-    if (!received) return true;
-    const sim::scanout::PipePicture picture = board.Find<sim::scanout::Scanout>()->Pipe(received->pipe);
-    shown->push_back(RangeOf(picture));
-    return WritePicture(out, picture, context.outDir, "dvi1");
+    const std::string line = "dvi1: DVI 1, " + MonitorName(second ? u"MonitorNameDvi2" : u"MonitorNameDvi") + ", ";
+    return ReportReception(out, board, context, line, "dvi1", shown,
+                           [monitor] { return ReceptionOf(monitor->Received()); });
 }
 
 // The board's HDMI connector, when a monitor is plugged into it: HDMI 1 while
@@ -142,20 +168,11 @@ bool ReportHdmi(std::FILE* out, sim::Board& board, const OutputContext& context,
     std::optional<sim::outputs::HdmiReception> received;
     if (context.modeSet) received = monitor->Received();
     const bool dvi = received && received->dviSignalling;
-    std::string line = dvi ? "dvi1: DVI 1, " + MonitorName(u"MonitorNameDvi") + ", "
-                           : "hdmi1: HDMI 1, " + MonitorName(u"MonitorNameHdmi") + ", ";
-    if (!context.modeSet) {
-        std::fprintf(out, "%sthe mode set failed, no picture\n", line.c_str());
-        return false;
-    }
-    if (!received) line += "not lit, dark";
-    else line += Format("lit on %s, receives ", PipeName(received->picture.pipe)) +
-                 Modeline(received->picture.timing, received->picture.pixelClockHz);
-    std::fprintf(out, "%s\n", line.c_str());
-    if (!received) return true;
-    const sim::scanout::PipePicture picture = board.Find<sim::scanout::Scanout>()->Pipe(received->picture.pipe);
-    shown->push_back(RangeOf(picture));
-    return WritePicture(out, picture, context.outDir, dvi ? "dvi1" : "hdmi1");
+    const std::string line = dvi ? "dvi1: DVI 1, " + MonitorName(u"MonitorNameDvi") + ", "
+                                 : "hdmi1: HDMI 1, " + MonitorName(u"MonitorNameHdmi") + ", ";
+    return ReportReception(out, board, context, line, dvi ? "dvi1" : "hdmi1", shown, [&received] {
+        return received ? ReceptionOf(received->picture) : std::nullopt;
+    });
 }
 
 // The board's DisplayPort, DP 1, when a sink is plugged into it: the timing
@@ -164,20 +181,9 @@ bool ReportHdmi(std::FILE* out, sim::Board& board, const OutputContext& context,
 bool ReportDp(std::FILE* out, sim::Board& board, const OutputContext& context, std::vector<ScannedRange>* shown) {
     auto* ports = board.Find<sim::outputs::DisplayPorts>();
     if (!ports || !ports->Port(0).Sink()) return true;
-    std::string line = "dp1: DisplayPort 1, " + MonitorName(u"MonitorNameDp") + ", ";
-    if (!context.modeSet) {
-        std::fprintf(out, "%sthe mode set failed, no picture\n", line.c_str());
-        return false;
-    }
-    const std::optional<sim::outputs::DpReception> received = ports->Port(0).Received();
-    if (!received) line += "not lit, dark";
-    else line += Format("lit on %s, receives ", PipeName(received->pipe)) +
-                 Modeline(received->stream.timing, received->stream.pixelClockHz);
-    std::fprintf(out, "%s\n", line.c_str());
-    if (!received) return true;
-    const sim::scanout::PipePicture picture = board.Find<sim::scanout::Scanout>()->Pipe(received->pipe);
-    shown->push_back(RangeOf(picture));
-    return WritePicture(out, picture, context.outDir, "dp1");
+    const std::string line = "dp1: DisplayPort 1, " + MonitorName(u"MonitorNameDp") + ", ";
+    return ReportReception(out, board, context, line, "dp1", shown,
+                           [ports] { return ReceptionOf(ports->Port(0).Received()); });
 }
 
 // The board's flat panel, LCD 1: its size, whether it is lit and from which
@@ -215,19 +221,8 @@ bool ReportLcd(std::FILE* out, sim::Board& board, const OutputContext& context, 
 bool ReportTv(std::FILE* out, sim::Board& board, const OutputContext& context, std::vector<ScannedRange>* shown) {
     const sim::outputs::TvSet* tv = board.Find<sim::outputs::TvSet>();
     if (!tv) return true;
-    std::string line = "tv1: TV 1, ";
-    if (!context.modeSet) {
-        std::fprintf(out, "%sthe mode set failed, no picture\n", line.c_str());
-        return false;
-    }
-    const std::optional<sim::outputs::ReceivedPicture> received = tv->Received();
-    if (!received) line += "not lit, dark";
-    else line += Format("lit on %s, receives ", PipeName(received->pipe)) + Modeline(received->timing, received->pixelClockHz);
-    std::fprintf(out, "%s\n", line.c_str());
-    if (!received) return true;
-    const sim::scanout::PipePicture picture = board.Find<sim::scanout::Scanout>()->Pipe(received->pipe);
-    shown->push_back(RangeOf(picture));
-    return WritePicture(out, picture, context.outDir, "tv1");
+    return ReportReception(out, board, context, "tv1: TV 1, ", "tv1", shown,
+                           [tv] { return ReceptionOf(tv->Received()); });
 }
 
 // A desktop is shown where a pipe feeding a monitor scans the memory of its

@@ -257,11 +257,8 @@ TEST(HdaAmplifierVolume, AmplifiersWithoutAVolumeScaleRefuseVolumeOperations) {
         EXPECT_TRUE(rig.VerbsTo(c.nid).empty());
     }
     // A one-step front pin is a mute switch and still mutes.
-    sim::hda::CodecModel model = sim::hda::ModelFixture(0);
-    for (auto& node : model.nodes)
-        if (node.nid == 0x1F) node.parameters[sim::hda::kOutputAmpCaps] = 0x80000101;
     CodecRig rig;
-    rig.Plug(0, model);
+    rig.Plug(0, Model0WithOneStepFrontPin());
     ASSERT_EQ(rig.Start(), 0u);
     EXPECT_EQ(rig.Codec().SetAmpMute(0x1F, true, 0, 1), 0u);
     EXPECT_EQ(rig.BoardNode(0x1F).amps[AmpKey(true, false, 0)] & 0x80, 0x80);

@@ -11,6 +11,15 @@
 #include "platform/threads.h"
 #include "sim/hda/codecs/codec_fixtures.h"
 
+// Model 0 with a front pin 0x1F whose output amplifier has one step and a
+// mute: a mute switch, not a volume.
+inline sim::hda::CodecModel Model0WithOneStepFrontPin() {
+    sim::hda::CodecModel model = sim::hda::ModelFixture(0);
+    for (auto& node : model.nodes)
+        if (node.nid == 0x1F) node.parameters[sim::hda::kOutputAmpCaps] = 0x80000101;
+    return model;
+}
+
 class CodecRig {
 public:
     CodecRig() {

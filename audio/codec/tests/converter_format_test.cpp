@@ -12,17 +12,6 @@ namespace {
 using sim::hda::MakeNode;
 using sim::hda::NodeKind;
 
-WAVEFORMATEX Format(WORD channels, DWORD rate = 48000, WORD bits = 16) {
-    WAVEFORMATEX format{};
-    format.wFormatTag = 1;
-    format.nChannels = channels;
-    format.nSamplesPerSec = rate;
-    format.wBitsPerSample = bits;
-    format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-    format.nAvgBytesPerSec = rate * format.nBlockAlign;
-    return format;
-}
-
 constexpr BYTE kWide = 0x40;  // a converter listing all twelve rates
 
 class HdaConverterFormat : public ::testing::Test {
@@ -120,7 +109,7 @@ TEST_F(HdaConverterFormat, MultichannelBindsEachPairToItsDac) {
         rig.Plug(0, sim::hda::ModelFixture(c.model));
         ASSERT_EQ(rig.Start(), 0u);
         rig.Codec().SetFrontHPSelectState(c.frontHp);
-        WAVEFORMATEX format = Format(c.channels);
+        WAVEFORMATEX format = Pcm(48000, c.channels, 16);
         // The stream the converters join, opened and programmed as a wave
         // stream does it: a stereo extension widens it too.
         WAVEFORMATEX streamFormat = format;
@@ -155,7 +144,7 @@ TEST_F(HdaConverterFormat, MultichannelBindsEachPairToItsDac) {
 
 TEST_F(HdaConverterFormat, AMonoFormatThatBindsNothingFails) {
     Start(0);
-    WAVEFORMATEX format = Format(1);
+    WAVEFORMATEX format = Pcm(48000, 1, 16);
     CHDWidget* list[4] = {};
     EXPECT_EQ(rig_.Codec().SetMultichannelFormat(3, &format, list, 0, 0), 1u);
 }
@@ -169,7 +158,7 @@ TEST_F(HdaConverterFormat, EachDeviceHasItsConverterAndABoundOneIsNotTakenAgain)
         DWORD device;
         BYTE nid;
     };
-    const WAVEFORMATEX format = Format(2, 44100);
+    const WAVEFORMATEX format = Pcm(44100, 2, 16);
     for (const Case& c : {Case{true, 0, 0x08}, Case{true, 1, 0x0C}, Case{true, 2, 0x0E}, Case{true, 3, 0x0F},
                           Case{false, 0, 0x10}, Case{false, 1, 0x11}, Case{false, 2, 0x13}}) {
         SCOPED_TRACE(testing::Message() << (c.output ? "output " : "input ") << c.device);

@@ -87,11 +87,8 @@ TEST(HdaWaveVolume, TheOtherVendorsCodecsTakeTheLeftGainOnTheMixerAndMuteAtThePi
 // volume, the pin only mutes; with the speaker/headphone sync the headphone
 // DAC 0x13 follows and its pin 0x20 mutes with it.
 TEST(HdaWaveVolume, AOneStepFrontPinIsTheMuteAndTheHeadphonePathFollowsWhenSynced) {
-    sim::hda::CodecModel model = sim::hda::ModelFixture(0);
-    for (auto& node : model.nodes)
-        if (node.nid == 0x1F) node.parameters[sim::hda::kOutputAmpCaps] = 0x80000101;
     CodecRig rig;
-    rig.Plug(0, model);
+    rig.Plug(0, Model0WithOneStepFrontPin());
     ASSERT_EQ(rig.Start(), 0u);
     rig.Codec().LoadLineOutVolSteps();
     ASSERT_EQ(rig.Codec().SetWaveVolume(0x7FFF7FFF), 0u);

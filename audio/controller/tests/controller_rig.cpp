@@ -67,17 +67,6 @@ std::vector<DWORD> ControllerRig::WritesAt(sim::hda::HdaController& hda, DWORD o
     return values;
 }
 
-WAVEFORMATEX Pcm(DWORD rate, WORD channels, WORD bits) {
-    WAVEFORMATEX format = {};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = channels;
-    format.nSamplesPerSec = rate;
-    format.wBitsPerSample = bits;
-    format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-    format.nAvgBytesPerSec = rate * format.nBlockAlign;
-    return format;
-}
-
 void CallbackLog::Record(PVOID log) {
     static_cast<CallbackLog*>(log)->calls.push_back({GetCurrentThreadId(), CeGetThreadPriority(GetCurrentThread())});
 }

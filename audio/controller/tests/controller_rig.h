@@ -9,6 +9,7 @@
 #include "audio/controller/hd_controller.h"
 #include "audio/device_reg_key.h"
 #include "audio/regs/controller_regs.h"
+#include "audio/tests/pcm_format.h"
 #include "platform/registry.h"
 #include "sim/board.h"
 #include "sim/hda/hda_controller.h"
@@ -26,9 +27,6 @@ DWORD AnsweringCodecParameter(BYTE nid, BYTE parameter);
 constexpr DWORD GetParameterVerb(BYTE codec, BYTE nid, BYTE parameter) {
     return DWORD{codec} << 28 | DWORD{nid} << 20 | 0xF00u << 8 | parameter;
 }
-
-// A PCM format as a waveform client would hand it over.
-WAVEFORMATEX Pcm(DWORD rate, WORD channels, WORD bits);
 
 // What a stream's completion callback saw, one entry per call.
 struct CallbackLog {

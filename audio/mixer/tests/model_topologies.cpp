@@ -63,6 +63,9 @@ const Topology kModel0 = {
     },
 };
 
+// Models 6 and 7 give this topology too: they differ from model 1 only in
+// their S/PDIF converters and pins and, on model 6, in the two extra pairs'
+// DACs its analog mixer also takes, none of which the mixer lists.
 const Topology kModel1 = {
     {
         "0.0 0x8780 CD conns=0 controls=2",
@@ -308,118 +311,6 @@ const Topology kModel5 = {
         "17 0x8D83 volume Front HP Volume steps=32 node=0x17 out[0]",
         "18 0x8E84 volume Front Mic Volume steps=32 node=0x20 in[0]",
         "19 0x8E84 mute Front Mic Mute steps=0 node=0x20 in[0]",
-    },
-};
-
-const Topology kModel6 = {
-    {
-        "0.0 0x8780 CD conns=0 controls=2",
-        "0.1 0x8680 Microphone conns=0 controls=2",
-        "0.2 0x8580 Line In conns=0 controls=2",
-        "0.3 0x8E80 Front Mic conns=0 controls=2",
-        "0.255 0xFF80 Master Volume conns=4 controls=2",
-        "1.0 0x8881 Stereo Mixer conns=0 controls=1",
-        "1.1 0x8781 CD conns=0 controls=1",
-        "1.2 0x8681 Microphone conns=0 controls=1",
-        "1.3 0x8581 Line In conns=0 controls=1",
-        "1.4 0x8E81 Front Mic conns=0 controls=1",
-        "1.255 0xFF81 Recording Control conns=5 controls=2",
-        "2.0 0x8982 Front Speaker conns=0 controls=2",
-        "2.1 0x8A82 Center/LFE conns=0 controls=2",
-        "2.2 0x8B82 Rear conns=0 controls=2",
-        "2.3 0x8C82 Side conns=0 controls=2",
-        "2.255 0xFF82 Multiple channel conns=4 controls=0",
-        "3.0 0x8D83 Front HP conns=0 controls=2",
-        "3.255 0xFF83 Second Play conns=1 controls=0",
-        "4.0 0x8E84 Front Mic conns=0 controls=2",
-        "4.255 0xFF84 Second Capt conns=1 controls=0",
-    },
-    {
-        "0 0x8780 volume CD Volume steps=24 node=0x16 out[0]",
-        "1 0x8780 mute CD Mute steps=0 node=0x16 out[0]",
-        "2 0x8680 volume Mic In Volume steps=24 node=0x16 out[1]",
-        "3 0x8680 mute Mic In Mute steps=0 node=0x16 out[1]",
-        "4 0x8580 volume Line In Volume steps=24 node=0x16 out[2]",
-        "5 0x8580 mute Line In Mute steps=0 node=0x16 out[2]",
-        "6 0x8E80 volume Front Mic Volume steps=24 node=0x16 out[3]",
-        "7 0x8E80 mute Front Mic Mute steps=0 node=0x16 out[3]",
-        "8 0xFF80 mute Master Mute steps=0 node=0x1C out[0]",
-        "9 0xFF80 volume Master Volume steps=43 node=0x1C out[0]",
-        "10 0x8881 volume Stereo Mixer Volume steps=32 node=0x13 in[0]",
-        "11 0x8781 volume CD Volume steps=32 node=0x13 in[1]",
-        "12 0x8681 volume Mic In Volume steps=32 node=0x13 in[2]",
-        "13 0x8581 volume Line In Volume steps=32 node=0x13 in[3]",
-        "14 0x8E81 volume Front Mic Volume steps=32 node=0x13 in[4]",
-        "15 0xFF81 mute Record Mute steps=0 node=0x13 in[0]",
-        "16 0xFF81 mux Record Select steps=5 node=0x17 in[0]",
-        "17 0x8982 volume Front Volume steps=32 node=0x16 out[0]",
-        "18 0x8982 mute Front Mute steps=0 node=0x16 out[0]",
-        "19 0x8A82 mute C/LFE Mute steps=0 node=0x26 out[0]",
-        "20 0x8A82 volume C/LFE Volume steps=32 node=0x26 out[0]",
-        "21 0x8B82 mute Rear Mute steps=0 node=0x18 out[0]",
-        "22 0x8B82 volume Rear Volume steps=32 node=0x18 out[0]",
-        "23 0x8C82 mute Side Mute steps=0 node=0x27 out[0]",
-        "24 0x8C82 volume Side Volume steps=32 node=0x27 out[0]",
-        "25 0x8D83 mute Front HP Mute steps=0 node=0x1D out[0]",
-        "26 0x8D83 volume Front HP Volume steps=32 node=0x1D out[0]",
-        "27 0x8E84 volume Front Mic Volume steps=32 node=0x14 in[0]",
-        "28 0x8E84 mute Front Mic Mute steps=0 node=0x14 in[0]",
-    },
-};
-
-const Topology kModel7 = {
-    {
-        "0.0 0x8780 CD conns=0 controls=2",
-        "0.1 0x8680 Microphone conns=0 controls=2",
-        "0.2 0x8580 Line In conns=0 controls=2",
-        "0.3 0x8E80 Front Mic conns=0 controls=2",
-        "0.255 0xFF80 Master Volume conns=4 controls=2",
-        "1.0 0x8881 Stereo Mixer conns=0 controls=1",
-        "1.1 0x8781 CD conns=0 controls=1",
-        "1.2 0x8681 Microphone conns=0 controls=1",
-        "1.3 0x8581 Line In conns=0 controls=1",
-        "1.4 0x8E81 Front Mic conns=0 controls=1",
-        "1.255 0xFF81 Recording Control conns=5 controls=2",
-        "2.0 0x8982 Front Speaker conns=0 controls=2",
-        "2.1 0x8A82 Center/LFE conns=0 controls=2",
-        "2.2 0x8B82 Rear conns=0 controls=2",
-        "2.3 0x8C82 Side conns=0 controls=2",
-        "2.255 0xFF82 Multiple channel conns=4 controls=0",
-        "3.0 0x8D83 Front HP conns=0 controls=2",
-        "3.255 0xFF83 Second Play conns=1 controls=0",
-        "4.0 0x8E84 Front Mic conns=0 controls=2",
-        "4.255 0xFF84 Second Capt conns=1 controls=0",
-    },
-    {
-        "0 0x8780 volume CD Volume steps=24 node=0x16 out[0]",
-        "1 0x8780 mute CD Mute steps=0 node=0x16 out[0]",
-        "2 0x8680 volume Mic In Volume steps=24 node=0x16 out[1]",
-        "3 0x8680 mute Mic In Mute steps=0 node=0x16 out[1]",
-        "4 0x8580 volume Line In Volume steps=24 node=0x16 out[2]",
-        "5 0x8580 mute Line In Mute steps=0 node=0x16 out[2]",
-        "6 0x8E80 volume Front Mic Volume steps=24 node=0x16 out[3]",
-        "7 0x8E80 mute Front Mic Mute steps=0 node=0x16 out[3]",
-        "8 0xFF80 mute Master Mute steps=0 node=0x1C out[0]",
-        "9 0xFF80 volume Master Volume steps=43 node=0x1C out[0]",
-        "10 0x8881 volume Stereo Mixer Volume steps=32 node=0x13 in[0]",
-        "11 0x8781 volume CD Volume steps=32 node=0x13 in[1]",
-        "12 0x8681 volume Mic In Volume steps=32 node=0x13 in[2]",
-        "13 0x8581 volume Line In Volume steps=32 node=0x13 in[3]",
-        "14 0x8E81 volume Front Mic Volume steps=32 node=0x13 in[4]",
-        "15 0xFF81 mute Record Mute steps=0 node=0x13 in[0]",
-        "16 0xFF81 mux Record Select steps=5 node=0x17 in[0]",
-        "17 0x8982 volume Front Volume steps=32 node=0x16 out[0]",
-        "18 0x8982 mute Front Mute steps=0 node=0x16 out[0]",
-        "19 0x8A82 mute C/LFE Mute steps=0 node=0x26 out[0]",
-        "20 0x8A82 volume C/LFE Volume steps=32 node=0x26 out[0]",
-        "21 0x8B82 mute Rear Mute steps=0 node=0x18 out[0]",
-        "22 0x8B82 volume Rear Volume steps=32 node=0x18 out[0]",
-        "23 0x8C82 mute Side Mute steps=0 node=0x27 out[0]",
-        "24 0x8C82 volume Side Volume steps=32 node=0x27 out[0]",
-        "25 0x8D83 mute Front HP Mute steps=0 node=0x1D out[0]",
-        "26 0x8D83 volume Front HP Volume steps=32 node=0x1D out[0]",
-        "27 0x8E84 volume Front Mic Volume steps=32 node=0x14 in[0]",
-        "28 0x8E84 mute Front Mic Mute steps=0 node=0x14 in[0]",
     },
 };
 
@@ -760,7 +651,7 @@ const Topology kModel4MasterVolSync = {
 
 const Topology& ModelTopology(unsigned model) {
     static const Topology* const kModels[] = {&kModel0, &kModel1, &kModel2, &kModel3, &kModel4,  &kModel5,
-                                              &kModel6, &kModel7, &kModel8, &kModel9, &kModel10, &kModel11};
+                                              &kModel1, &kModel1, &kModel8, &kModel9, &kModel10, &kModel11};
     return *kModels[model];
 }
 

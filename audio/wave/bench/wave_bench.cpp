@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/tests/pcm_format.h"
 #include "audio/wave/capture_conversion.h"
 #include "audio/wave/delay_line.h"
 #include "audio/wave/render_filters.h"
@@ -17,17 +18,6 @@ namespace {
 constexpr DWORD kTransfer = 4096;
 constexpr DWORD kFrames = kTransfer / 4;
 constexpr double kRate = 48000;
-
-WAVEFORMATEX Format(DWORD rate, WORD channels, WORD bits) {
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = channels;
-    f.nSamplesPerSec = rate;
-    f.wBitsPerSample = bits;
-    f.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-    f.nAvgBytesPerSec = rate * f.nBlockAlign;
-    return f;
-}
 
 std::vector<BYTE> Tone() {
     std::vector<BYTE> bytes(kTransfer);
@@ -61,7 +51,7 @@ void BM_TwelvePeakBands(benchmark::State& state) {
     BandParameterBlock block;
     for (int i = 0; i < kBandCount; ++i) block.band[i] = {1, BAND_PEAK, 60 << (i % 8), 200, i % 2 ? 6 : -6};
     CRenderFilters filters;
-    filters.SetFormat(Format(48000, 2, 16));
+    filters.SetFormat(Pcm(48000, 2, 16));
     std::vector<BYTE> data = Tone();
     for (auto _ : state) {
         filters.LoadBands(block);
@@ -97,7 +87,7 @@ void Capture(benchmark::State& state, DWORD rate, WORD channels, WORD bits) {
     queue.Enqueue(&header);
     CCaptureConversion conversion;
     conversion.SetBuffer(buffer.data(), static_cast<DWORD>(buffer.size()));
-    conversion.SetCodecModel(0, Format(rate, channels, bits));
+    conversion.SetCodecModel(0, Pcm(rate, channels, bits));
     const std::vector<BYTE> region = Tone();
     for (auto _ : state) {
         conversion.ConvertTransfer(queue, region.data(), kTransfer);

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <vector>
 
+#include "audio/tests/pcm_format.h"
 #include "audio/wave/capture_conversion.h"
 #include "sox_signals.h"
 
@@ -17,17 +18,6 @@ using sox_signals::RawFormat;
 using sox_signals::Samples;
 
 constexpr DWORD kRegion = 4096;  // half of an 8 KB capture DMA buffer
-
-WAVEFORMATEX Client(DWORD rate, WORD channels, WORD bits) {
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = channels;
-    format.nSamplesPerSec = rate;
-    format.wBitsPerSample = bits;
-    format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-    format.nAvgBytesPerSec = rate * format.nBlockAlign;
-    return format;
-}
 
 // A capture stream's conversion with one client header large enough for
 // everything, fed region by region.
@@ -64,7 +54,7 @@ Samples HardwareFrames(double seconds, const char* synth = "sine 440 whitenoise"
 
 TEST(CaptureConversion, Mono8BitAt8000OnModel0KeepsEverySixthFrameFromTheSeventh) {
     const Samples hardware = HardwareFrames(0.5);
-    CaptureRig rig(0, Client(8000, 1, 8), 1 << 16);
+    CaptureRig rig(0, Pcm(8000, 1, 8), 1 << 16);
     const std::vector<BYTE> captured = rig.Capture(hardware);
 
     // sox picks the frames; the client's 8-bit rule is applied to them here.
@@ -99,7 +89,7 @@ TEST_P(DecimationRate, KeepsTheClientShareOfHardwareFrames) {
     const DWORD frames = cycle * std::max<DWORD>(1, 20000 / cycle);
     const uint64_t share = static_cast<uint64_t>(frames) * clientRate / hardwareRate;
     const Samples window(2 * static_cast<size_t>(frames), 1000);
-    CaptureRig rig(model, Client(clientRate, 2, 16), 2 * frames * 4);
+    CaptureRig rig(model, Pcm(clientRate, 2, 16), 2 * frames * 4);
     const size_t first = rig.Capture(window).size() / 4;
     const size_t both = rig.Capture(window).size() / 4;
     EXPECT_GE(first + 1, share);
@@ -131,11 +121,11 @@ TEST_P(MonoSum, ClipsTheSumOfBothChannels) {
     const MonoSumCase& c = GetParam();
     // The first frame is held back by the decimator's start; the second counts.
     const Samples frames = {0, 0, c.left, c.right};
-    CaptureRig mono16(0, Client(48000, 1, 16), 2);
+    CaptureRig mono16(0, Pcm(48000, 1, 16), 2);
     const std::vector<BYTE> sample16 = mono16.Capture(frames);
     ASSERT_EQ(sample16.size(), 2u);
     EXPECT_EQ(static_cast<int16_t>(sample16[0] | sample16[1] << 8), c.mono16);
-    CaptureRig monoU8(0, Client(48000, 1, 8), 1);
+    CaptureRig monoU8(0, Pcm(48000, 1, 8), 1);
     EXPECT_EQ(monoU8.Capture(frames), std::vector<BYTE>{c.monoU8});
 }
 
@@ -151,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MonoSum,
 TEST(CaptureConversion, Stereo16BitAt48000PassesFramesUnchanged) {
     const Samples hardware = HardwareFrames(0.25);
     for (const DWORD model : {0u, 5u}) {
-        CaptureRig rig(model, Client(48000, 2, 16), static_cast<DWORD>(hardware.size() * 2));
+        CaptureRig rig(model, Pcm(48000, 2, 16), static_cast<DWORD>(hardware.size() * 2));
         const std::vector<BYTE> captured = rig.Capture(hardware);
         ASSERT_EQ(captured.size(), hardware.size() * 2 - 4) << "model " << model;
         EXPECT_EQ(std::memcmp(captured.data(), hardware.data() + 2, captured.size()), 0) << "model " << model;
@@ -171,7 +161,7 @@ class EightBitAgreesWithSox : public testing::TestWithParam<EightBitCase> {};
 TEST_P(EightBitAgreesWithSox, WithinOneStep) {
     const EightBitCase& c = GetParam();
     const Samples hardware = HardwareFrames(0.5, "whitenoise sine 1000");
-    CaptureRig rig(0, Client(48000, c.channels, 8), static_cast<DWORD>(hardware.size()));
+    CaptureRig rig(0, Pcm(48000, c.channels, 8), static_cast<DWORD>(hardware.size()));
     const std::vector<BYTE> captured = rig.Capture(hardware);
     const std::string output = "-r 48000 -c " + std::to_string(c.channels) + " -b 8 -e unsigned-integer";
     const std::vector<BYTE> reference = sox_signals::RunBytes({48000, 2}, hardware, c.soxEffects, output);
@@ -192,7 +182,7 @@ TEST(CaptureConversion, OutputWithoutAHeaderIsDropped) {
     std::vector<BYTE> buffer(2 * kRegion);
     CCaptureConversion conversion;
     conversion.SetBuffer(buffer.data(), static_cast<DWORD>(buffer.size()));
-    conversion.SetCodecModel(0, Client(48000, 2, 16));
+    conversion.SetCodecModel(0, Pcm(48000, 2, 16));
     CWaveHdrQueue queue;
 
     // No header at all: the region is consumed.

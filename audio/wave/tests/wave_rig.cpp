@@ -4,19 +4,15 @@
 #include <cstring>
 
 #include "audio/regs/controller_regs.h"
+#include "audio/tests/pcm_format.h"
 #include "platform/registry.h"
 
 ClientFormat::ClientFormat(DWORD rate, WORD channels, WORD bits, bool extensible) {
-    WAVEFORMATEX& f = record.Format;
+    record.Format = Pcm(rate, channels, bits);
     extensible = extensible || channels > 2 || bits == 24;
-    f.wFormatTag = extensible ? WAVE_FORMAT_EXTENSIBLE : WAVE_FORMAT_PCM;
-    f.nChannels = channels;
-    f.nSamplesPerSec = rate;
-    f.wBitsPerSample = bits;
-    f.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-    f.nAvgBytesPerSec = rate * f.nBlockAlign;
-    f.cbSize = extensible ? 22 : 0;
     if (extensible) {
+        record.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
+        record.Format.cbSize = 22;
         record.Samples.wValidBitsPerSample = bits;
         record.dwChannelMask = (1u << channels) - 1;
         record.SubFormat = KSDATAFORMAT_SUBTYPE_PCM;

@@ -7,10 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "driver/2d/bench/bench_display.h"
+#include "driver/2d/bench/bench_main.h"
 #include "driver/2d/blt_routines.h"
 #include "platform/gpe/ddi_internal.h"
 #include "sim/engine2d/engine2d.h"
@@ -111,18 +111,6 @@ BENCHMARK(BM_SmallCopy)->ArgsProduct({{FAST_COPY, ENGINE}, {64, 256, 1024, 4096,
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::string(argv[i]) == "--command-buffer")
-            CommandBuffer = true;
-        else
-            args.push_back(argv[i]);
-    }
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    TheRig();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return blt_bench::RunBenchmarks(argc, argv, {{"--command-buffer", [] { CommandBuffer = true; }}},
+                                    [] { TheRig(); });
 }

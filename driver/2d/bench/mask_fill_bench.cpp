@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "driver/2d/bench/bench_display.h"
+#include "driver/2d/bench/bench_main.h"
 #include "platform/gpe/ddi_internal.h"
 
 namespace {
@@ -91,21 +91,8 @@ BENCHMARK(BM_MaskMemcpy)->Apply([](benchmark::internal::Benchmark* b) { Glyphs(b
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--chip=rk60")
-            BenchChip = 0x1122;
-        else if (arg == "--chip=rk70")
-            BenchChip = blt_bench::BenchDisplay::RK70;
-        else
-            args.push_back(argv[i]);
-    }
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    TheRig();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return blt_bench::RunBenchmarks(argc, argv,
+                                    {{"--chip=rk60", [] { BenchChip = 0x1122; }},
+                                     {"--chip=rk70", [] { BenchChip = blt_bench::BenchDisplay::RK70; }}},
+                                    [] { TheRig(); });
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "driver/display/edid_parse.h"
 #include "edid_fixture.h"
@@ -100,54 +101,68 @@ TEST(ParseEdid, EstablishedTimingsFollowTheirBitsInTableOrder) {
     EXPECT_EQ(list[4].height, 870u);
 }
 
-TEST(ParseEdid, DetailedTimingFieldsComeApartAsPacked) {
-    // 1920x1080 at 148.5 MHz with blanking 280 x 45, as monitors send it.
+struct PackedTimingCase {
+    const char* name;
+    std::vector<uint8_t> descriptor;  // the 18 bytes at 54
+    DetailedTiming expected;
+};
+void PrintTo(const PackedTimingCase& v, std::ostream* os) {
+    *os << v.name;
+}
+
+class DetailedTimingTest : public testing::TestWithParam<PackedTimingCase> {};
+
+TEST_P(DetailedTimingTest, FieldsComeApartAsPacked) {
     EdidImage image;
-    image.Put(54, {0x02, 0x3A, 0x80, 0x18, 0x71, 0x38, 0x2D, 0x40, 0x58, 0x2C,
-                   0x45, 0x00, 0x5E, 0xC8, 0x10, 0x00, 0x00, 0x1E});
+    image.Put(54, GetParam().descriptor);
     ParsedEdid p;
     ClassifyAndParse(image.Bytes(), &p);
     ASSERT_NE(p.info.detailed, nullptr);
     const DetailedTiming& t = p.info.detailed->timing;
-    EXPECT_EQ(t.pixelClockHz, 148500000u);
-    EXPECT_EQ(t.hActive, 1920u);
-    EXPECT_EQ(t.hBlank, 280u);
-    EXPECT_EQ(t.vActive, 1080u);
-    EXPECT_EQ(t.vBlank, 45u);
-    EXPECT_EQ(t.refreshHz, 60u);
-    EXPECT_EQ(t.hSyncOffset, 88u);
-    EXPECT_EQ(t.hSyncWidth, 44u);
-    EXPECT_EQ(t.vSyncOffset, 4u);
-    EXPECT_EQ(t.vSyncWidth, 5u);
-    EXPECT_EQ(t.hImageSizeMm, 350u);
-    EXPECT_EQ(t.vImageSizeMm, 200u);
-    EXPECT_EQ(t.interlaced, 0u);
-    EXPECT_EQ(t.syncKind, 4u);
-    EXPECT_EQ(t.polarityCode, 0x0Au);
+    const DetailedTiming& e = GetParam().expected;
+    EXPECT_EQ(t.pixelClockHz, e.pixelClockHz);
+    EXPECT_EQ(t.refreshHz, e.refreshHz);
+    EXPECT_EQ(t.hActive, e.hActive);
+    EXPECT_EQ(t.hBlank, e.hBlank);
+    EXPECT_EQ(t.hSyncOffset, e.hSyncOffset);
+    EXPECT_EQ(t.hSyncWidth, e.hSyncWidth);
+    EXPECT_EQ(t.hImageSizeMm, e.hImageSizeMm);
+    EXPECT_EQ(t.hBorder, e.hBorder);
+    EXPECT_EQ(t.vActive, e.vActive);
+    EXPECT_EQ(t.vBlank, e.vBlank);
+    EXPECT_EQ(t.vSyncOffset, e.vSyncOffset);
+    EXPECT_EQ(t.vSyncWidth, e.vSyncWidth);
+    EXPECT_EQ(t.vImageSizeMm, e.vImageSizeMm);
+    EXPECT_EQ(t.vBorder, e.vBorder);
+    EXPECT_EQ(t.interlaced, e.interlaced);
+    EXPECT_EQ(t.syncKind, e.syncKind);
+    EXPECT_EQ(t.polarityCode, e.polarityCode);
     EXPECT_EQ(p.info.detailed->next, nullptr);
 }
 
-TEST(ParseEdid, HighBitsOfEveryPackedFieldLand) {
-    // Every upper-bit field set: 4095 x 4095 active, sync offsets 1023/63, widths 1023/63, sizes 4095 mm.
-    EdidImage image;
-    image.Put(54, {0x01, 0x00, 0xFF, 0x00, 0xF0, 0xFF, 0x00, 0xF0, 0xFF, 0xFF,
-                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x07, 0x09, 0x18});
-    ParsedEdid p;
-    ClassifyAndParse(image.Bytes(), &p);
-    ASSERT_NE(p.info.detailed, nullptr);
-    const DetailedTiming& t = p.info.detailed->timing;
-    EXPECT_EQ(t.hActive, 4095u);
-    EXPECT_EQ(t.vActive, 4095u);
-    EXPECT_EQ(t.hSyncOffset, 1023u);
-    EXPECT_EQ(t.hSyncWidth, 1023u);
-    EXPECT_EQ(t.vSyncOffset, 63u);
-    EXPECT_EQ(t.vSyncWidth, 63u);
-    EXPECT_EQ(t.hImageSizeMm, 4095u);
-    EXPECT_EQ(t.vImageSizeMm, 4095u);
-    EXPECT_EQ(t.hBorder, 7u);
-    EXPECT_EQ(t.vBorder, 9u);
-    EXPECT_EQ(t.refreshHz, 0u);  // 10 kHz over 4095 x 4095 pixels
-}
+INSTANTIATE_TEST_SUITE_P(
+    Packed, DetailedTimingTest,
+    testing::Values(
+        // 1920x1080 at 148.5 MHz with blanking 280 x 45, as monitors send it.
+        PackedTimingCase{"Monitor1080p",
+                         {0x02, 0x3A, 0x80, 0x18, 0x71, 0x38, 0x2D, 0x40, 0x58, 0x2C, 0x45, 0x00, 0x5E, 0xC8, 0x10,
+                          0x00, 0x00, 0x1E},
+                         {.refreshHz = 60, .pixelClockHz = 148500000,
+                          .hActive = 1920, .hBlank = 280, .hSyncOffset = 88, .hSyncWidth = 44, .hImageSizeMm = 350,
+                          .hBorder = 0, .vActive = 1080, .vBlank = 45, .vSyncOffset = 4, .vSyncWidth = 5,
+                          .vImageSizeMm = 200, .vBorder = 0, .interlaced = 0, .syncKind = 4, .polarityCode = 0x0A}},
+        // Every upper-bit field set: 4095 x 4095 active, sync offsets 1023/63,
+        // widths 1023/63, sizes 4095 mm; refresh 0 as 10 kHz over 4095 x 4095
+        // pixels is less than 1 Hz.
+        PackedTimingCase{"HighBitsOfEveryField",
+                         {0x01, 0x00, 0xFF, 0x00, 0xF0, 0xFF, 0x00, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                          0x07, 0x09, 0x18},
+                         {.refreshHz = 0, .pixelClockHz = 10000,
+                          .hActive = 4095, .hBlank = 0, .hSyncOffset = 1023, .hSyncWidth = 1023,
+                          .hImageSizeMm = 4095, .hBorder = 7, .vActive = 4095, .vBlank = 0, .vSyncOffset = 63,
+                          .vSyncWidth = 63, .vImageSizeMm = 4095, .vBorder = 9, .interlaced = 0, .syncKind = 4,
+                          .polarityCode = 0x05}}),
+    [](const testing::TestParamInfo<PackedTimingCase>& p) { return std::string(p.param.name); });
 
 struct SyncCase {
     BYTE flags;

@@ -14,20 +14,14 @@
 //  - a monitor's own timing is clocked at the whole megahertz below its clock.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
-#include <map>
-#include <optional>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "driver/display/tests/edid_corpus.h"
 #include "driver/display/tests/edid_decode.h"
 #include "tools/board/tests/board_corpus_reference.h"
 #include "tools/board/tests/board_modeline.h"
+#include "tools/board/tests/board_port_run.h"
 
 namespace {
 
@@ -42,52 +36,11 @@ const std::set<std::string> kDarkDvi = {};
 // timing in front of it, which no standard gives.
 const std::set<std::string> kDownscaled = {"d-002390be16f9.bin", "d-004275e076c3.bin"};
 
-using board_test::FindModeline;
-using board_test::Modeline;
-using board_test::RunCommand;
-using board_test::DigitalFiles;
-using board_test::ExpectedName;
-using board_test::Lists;
-using board_test::StandardModelines;
-
-// What the pipe can send of a timing: IGA1's characters of 8 pixels.
-Modeline OnPipe(Modeline l, bool iga1) {
-    if (!iga1) return l;
-    for (int i = 0; i < 3; ++i) l.h[i] &= ~7u;
-    const unsigned remainder = l.h[3] & 7;
-    l.h[3] = (l.h[3] & ~7u) + ((remainder == 2 || remainder == 4 || remainder == 6) ? remainder : 0);
-    return l;
-}
-
-// Empty when the received modeline is the expected one as the pipe can send
-// it; sync ends agree modulo what the pipe's fields hold.
-std::string Differences(const Modeline& got, const Modeline& want, bool iga1, bool comparePolarity) {
-    const Modeline w = OnPipe(want, iga1);
-    const unsigned hSyncPeriod = iga1 ? 256 : 512;
-    const unsigned vSyncPeriod = iga1 ? 16 : 32;
-    std::string out;
-    auto check = [&](const char* name, unsigned a, unsigned b, unsigned period = 0) {
-        if (period ? (a - b) % period != 0 : a != b)
-            out += std::string(" ") + name + " " + std::to_string(a) + "/" + std::to_string(b);
-    };
-    check("hactive", got.h[0], w.h[0]);
-    check("hsyncstart", got.h[1], w.h[1]);
-    check("hsyncend", got.h[2], w.h[2], hSyncPeriod);
-    check("htotal", got.h[3], w.h[3]);
-    check("vactive", got.v[0], w.v[0]);
-    check("vsyncstart", got.v[1], w.v[1]);
-    check("vsyncend", got.v[2], w.v[2], vSyncPeriod);
-    check("vtotal", got.v[3], w.v[3]);
-    if (comparePolarity) {
-        check("hsync-", got.hNegative, w.hNegative);
-        check("vsync-", got.vNegative, w.vNegative);
-    }
-    // The CRT corpus test's tolerance: the PLL's 0.6 % and the megahertz a
-    // computed clock drops.
-    const double wanted = want.clockMHz * 1e6;
-    if (std::fabs(got.clockMHz * 1e6 - wanted) > wanted * 0.006 + std::fmod(wanted, 1e6))
-        out += " clock " + std::to_string(got.clockMHz) + "/" + std::to_string(want.clockMHz);
-    return out;
+// IGA1 sends horizontal values in characters of 8 pixels; sync ends agree
+// modulo what each pipe's sync-end fields hold.
+board_test::PipeRounding Pipe(bool iga1) {
+    if (iga1) return {true, 256, 16};
+    return {false, 512, 32};
 }
 
 class BoardDviCorpus : public ::testing::TestWithParam<std::string> {};
@@ -96,68 +49,37 @@ TEST_P(BoardDviCorpus, ReportNamesTheMonitorAndShowsTheTimingItReceives) {
     if (!edid_decode::Available()) GTEST_SKIP() << "edid-decode is not installed";
     const std::string& file = GetParam();
     const std::string name = file.substr(file.find_last_of('/') + 1);
-    const std::string outDir = ::testing::TempDir() + "board-dvi-" + name;
-    const std::string out = RunCommand(std::string(BOARD_PROGRAM) + " --monitor none --monitor 'dvi=" + file + "' --reg " +
-                                BOARD_TESTDATA + "/mode_by_edid.reg --out '" + outDir + "'");
-    const edid_decode::Report report = edid_decode::ParseReport(edid_decode::Run("'" + file + "'"));
-    ASSERT_FALSE(report.blocks.empty());
-
-    std::smatch m;
-    static const std::regex dviLine(R"re(\ndvi1: DVI 1, monitor "([^"]*)", ([^\n]*))re");
-    ASSERT_TRUE(std::regex_search(out, m, dviLine)) << out;
-    EXPECT_EQ(m[1].str(), ExpectedName(report));
-    const std::string state = m[2];
+    board_test::PortRun run;
+    ASSERT_NO_FATAL_FAILURE(board_test::RunWithMonitorOn("dvi", "DVI 1", file, run));
+    EXPECT_EQ(run.monitor, board_test::ExpectedName(run.report));
     if (kDarkDvi.count(name)) {
-        EXPECT_EQ(state, "not lit, dark");
+        EXPECT_EQ(run.state, "not lit, dark");
         return;
     }
-    static const std::regex litOn(R"(^lit on (IGA[12]), receives )");
-    std::smatch lit;
-    ASSERT_TRUE(std::regex_search(state, lit, litOn)) << state;
-    const bool iga1 = lit[1] == "IGA1";
-    const std::optional<Modeline> got = FindModeline(state);
-    ASSERT_TRUE(got.has_value()) << state;
-    EXPECT_NE(out.find("picture " + outDir + "/dvi1.png"), std::string::npos);
+    board_test::LitPort lit;
+    ASSERT_NO_FATAL_FAILURE(board_test::ReadLitPort(run, "dvi", lit));
+    SCOPED_TRACE("mode " + std::to_string(lit.row) + ": " + lit.mode);
+    const board_test::PipeRounding pipe = Pipe(lit.iga1);
 
-    static const std::regex modeLine(R"(\n  mode (\d+): (\d+)x(\d+) (\d+) bpp (\d+) Hz)");
-    ASSERT_TRUE(std::regex_search(out, m, modeLine)) << out;
-    const unsigned row = static_cast<unsigned>(std::stoul(m[1]));
-    const unsigned width = static_cast<unsigned>(std::stoul(m[2]));
-    const unsigned height = static_cast<unsigned>(std::stoul(m[3]));
-    const unsigned refresh = static_cast<unsigned>(std::stoul(m[5]));
-    SCOPED_TRACE("mode " + std::to_string(row) + ": " + m[2].str() + "x" + m[3].str() + "@" + m[5].str());
-
-    if (width == 1920 && (height == 1080 || height == 1200) && refresh == 60) {
-        const auto cvt = FindModeline(edid_decode::Run("-X --cvt w=1920,h=" + std::to_string(height) + ",fps=60,rb=1"));
+    if (lit.width == 1920 && (lit.height == 1080 || lit.height == 1200) && lit.refresh == 60) {
+        const auto cvt = board_test::FindModeline(
+            edid_decode::Run("-X --cvt w=1920,h=" + std::to_string(lit.height) + ",fps=60,rb=1"));
         ASSERT_TRUE(cvt.has_value());
-        Modeline builtIn = *cvt;
-        builtIn.clockMHz = height == 1080 ? 138.4 : 154.6;
-        EXPECT_EQ(Differences(*got, builtIn, iga1, false), "");
+        board_test::Modeline builtIn = *cvt;
+        builtIn.clockMHz = lit.height == 1080 ? 138.4 : 154.6;
+        EXPECT_EQ(board_test::Differences(lit.received, builtIn, pipe, false), "");
         return;
     }
-    if (row == 222) {
-        // The preferred detailed timing became the mode.
-        const std::string decoded = edid_decode::Run("-X '" + file + "'");
-        const auto preferred = FindModeline(decoded);
-        ASSERT_TRUE(preferred.has_value()) << decoded;
-        EXPECT_EQ(Differences(*got, *preferred, iga1, true), "");
+    if (lit.row == 222) {
+        board_test::ExpectThePreferredTiming(file, lit, pipe);
         return;
     }
-    EXPECT_TRUE(Lists(report, width, height)) << "the monitor does not list the mode";
+    EXPECT_TRUE(board_test::Lists(run.report, lit.width, lit.height)) << "the monitor does not list the mode";
     if (kDownscaled.count(name)) return;
-    const std::vector<Modeline> standards = StandardModelines(width, height, refresh);
-    ASSERT_FALSE(standards.empty());
-    std::string tried;
-    bool matched = false;
-    for (const Modeline& s : standards) {
-        const std::string diff = Differences(*got, s, iga1, true);
-        matched = matched || diff.empty();
-        tried += " [" + diff + "]";
-    }
-    EXPECT_TRUE(matched) << tried;
+    board_test::ExpectAStandardTiming(lit, pipe);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, BoardDviCorpus, ::testing::ValuesIn(DigitalFiles()),
+INSTANTIATE_TEST_SUITE_P(Corpus, BoardDviCorpus, ::testing::ValuesIn(board_test::DigitalFiles()),
                          [](const auto& info) { return edid_corpus::TestName(info.param); });
 
 }  // namespace
