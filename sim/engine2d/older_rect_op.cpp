@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "driver/2d/regs/older_engine2d_regs.h"
 
@@ -97,6 +98,17 @@ void OutsideMemory(const EngineRegisters& regs, agp::FaultSink& faults) {
 CommandKind OlderKindOf(DWORD value) {
     const DWORD op = command::OPERATION.Get(value);
     if (!(op & 3)) return CommandKind::None;
+    if (op & command::HOST_SOURCE) {
+        switch (op & ~(command::ROTATE | command::CLIP | command::TRANSPARENT)) {
+        case command::HOST_MONO:
+        case command::OPERATION.Get(command::MASK_FILL) & ~(command::CLIP | command::TRANSPARENT):
+        case command::HOST_COLOR:
+        case command::HOST_COLOR_PATTERN:
+            return CommandKind::Host;
+        default:
+            return CommandKind::Unsupported;
+        }
+    }
     switch (op & ~kModifiers) {
     case command::FILL:
     case command::PATTERN_FILL:
@@ -106,7 +118,68 @@ CommandKind OlderKindOf(DWORD value) {
     }
 }
 
+namespace {
+
+bool MonoHost(const EngineRegisters& regs) { return regs.At(O2dCommand) & command::MONO_SOURCE; }
+
+long long HostWidth(const EngineRegisters& regs) { return dimension::WIDTH_MINUS_1.Get(regs.At(O2dDimension)) + 1; }
+long long HostHeight(const EngineRegisters& regs) { return dimension::HEIGHT_MINUS_1.Get(regs.At(O2dDimension)) + 1; }
+
+DWORD HostWordsPerRow(const EngineRegisters& regs, unsigned bytes) {
+    const long long w = HostWidth(regs);
+    if (MonoHost(regs)) return static_cast<DWORD>(((regs.At(O2dSrcPos) & 31) + w + 31) / 32);
+    return static_cast<DWORD>((w * bytes + 3) / 4);
+}
+
+// The source pixel of operation pixel (j, i); false when it leaves the
+// destination alone (a transparent 0 bit).
+using SourceFn = std::function<bool(long long j, long long i, DWORD* s)>;
+
+void Execute(const EngineRegisters& regs, VideoMemory memory, agp::FaultSink& faults, const SourceFn* host);
+
+}  // namespace
+
+DWORD OlderHostWordsOwed(const EngineRegisters& regs, agp::FaultSink& faults) {
+    const unsigned B = DepthBytes(regs, faults);
+    if (B == 0) return 0;
+    return HostWordsPerRow(regs, B) * static_cast<DWORD>(HostHeight(regs));
+}
+
+void ExecuteOlderHost(const EngineRegisters& regs, const std::vector<DWORD>& host, VideoMemory memory,
+                      agp::FaultSink& faults) {
+    agp::FaultSink quiet;
+    const unsigned B = DepthBytes(regs, quiet);
+    if (B == 0) return;
+    const DWORD perRow = HostWordsPerRow(regs, B);
+    if (host.size() < static_cast<size_t>(perRow) * static_cast<size_t>(HostHeight(regs))) return;
+    const bool mono = MonoHost(regs);
+    const bool transparent = regs.At(O2dCommand) & command::TRANSPARENT;
+    const DWORD s0 = regs.At(O2dSrcPos) & 31;
+    const DWORD fg = regs.At(O2dFgColor) & DepthMask(B), bg = regs.At(O2dBgColor) & DepthMask(B);
+    const SourceFn source = [&](long long j, long long i, DWORD* s) {
+        const DWORD* row = host.data() + static_cast<size_t>(i) * perRow;
+        if (mono) {
+            const long long k = s0 + j;
+            const DWORD byte = (row[k >> 5] >> (8 * ((k >> 3) & 3))) & 0xFF;
+            const bool one = (byte >> (7 - (k & 7))) & 1;
+            if (!one && transparent) return false;
+            *s = one ? fg : bg;
+            return true;
+        }
+        const long long q = j * B;
+        *s = (row[q / 4] >> (8 * (q % 4))) & DepthMask(B);
+        return true;
+    };
+    Execute(regs, memory, faults, &source);
+}
+
 void ExecuteOlderRectangle(const EngineRegisters& regs, VideoMemory memory, agp::FaultSink& faults) {
+    Execute(regs, memory, faults, nullptr);
+}
+
+namespace {
+
+void Execute(const EngineRegisters& regs, VideoMemory memory, agp::FaultSink& faults, const SourceFn* host) {
     const DWORD cmd = regs.At(O2dCommand);
     const DWORD op = command::OPERATION.Get(cmd);
     const BYTE rop = static_cast<BYTE>(command::ROP3.Get(cmd));
@@ -165,7 +238,9 @@ void ExecuteOlderRectangle(const EngineRegisters& regs, VideoMemory memory, agp:
             const long long x = x0 + stepX * j, sx = sx0 + stepX * j;
             if (clipOn && (x < clipLeft || x > clipRight || y < clipTop || y > clipBottom)) continue;
             DWORD s = 0, p = 0, d = 0;
-            if ((readS || keyed) && !src.Read(sx, sy, &s)) {
+            if (host) {
+                if (!(*host)(j, i, &s)) continue;
+            } else if ((readS || keyed) && !src.Read(sx, sy, &s)) {
                 outside = true;
                 continue;
             }
@@ -189,5 +264,7 @@ void ExecuteOlderRectangle(const EngineRegisters& regs, VideoMemory memory, agp:
     }
     if (outside) OutsideMemory(regs, faults);
 }
+
+}  // namespace
 
 }  // namespace sim::engine2d

@@ -195,8 +195,80 @@ TEST(OlderEngineBoard, CommandsItDoesNotRunAreFaults) {
     chip.Engine().Faults().SetReportFaults(false);
     chip.Write(O2dCommand, 0);
     EXPECT_TRUE(chip.Engine().Faults().Faults().empty()) << "the reset's 0 is no operation";
-    chip.Write(O2dCommand, 0xCC000041);
+    chip.Write(O2dCommand, 0xCC000141);  // a 1-bpp host source without the pair bits
     EXPECT_EQ(chip.Engine().Faults().Faults().size(), 1u);
+    EXPECT_TRUE(chip.Engine().Executed().empty());
+}
+
+// Host data with literal words: a 1-bpp source from bit 37 - 32 = 5 (the full
+// source x is programmed), expanded MSB first, one word pushed to an address
+// far up the window; a transparent 0 bit keeps its pixel.
+TEST(OlderEngineHost, MonoRowsExpandFromTheLowFiveBitsOfTheSourceX) {
+    for (const DWORD transparent : {0u, command::TRANSPARENT}) {
+        OlderBoard chip;
+        DWORD* px = chip.Pixels32(0x1000);
+        for (int i = 0; i < 8; ++i) px[i] = 0x77;
+        chip.Write(O2dMode, 0x300);
+        chip.Write(O2dFgColor, 0x00AABBCC);
+        chip.Write(O2dBgColor, 0x00112233);
+        chip.Write(O2dDstBase, 0x1000 >> 3);
+        chip.Write(O2dPitch, (64u & 0xFFF8) << 13 | 0x80000000);
+        chip.Write(O2dSrcPos, 37);
+        chip.Write(O2dDstPos, 1);
+        chip.Write(O2dDimension, 3);  // 4 x 1
+        chip.Write(O2dCommand, 0xCC000000 | command::HOST_MONO | transparent);
+        EXPECT_TRUE(chip.Engine().Executed().empty()) << "waits for its word";
+        // Bits 5-8 of the row: byte 0 = 0b00000101 -> bits 5, 6, 7 = 1, 0, 1;
+        // byte 1 = 0b10000000 -> bit 8 = 1.
+        chip.Write(0x7FFFFC, 0x0000'8005u);
+        ASSERT_EQ(chip.Engine().Executed().size(), 1u);
+        const DWORD bg = transparent ? 0x77 : 0x00112233;
+        const DWORD expected[] = {0x77, 0x00AABBCC, bg, 0x00AABBCC, 0x00AABBCC, 0x77};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(px[i], expected[i]) << "pixel " << i << " transparent " << transparent;
+        EXPECT_TRUE(chip.Engine().Faults().Faults().empty());
+    }
+}
+
+// 16-bpp colour rows of 3 pixels take two words; the mask fill paints its
+// colour through the 1 bits only, inside the clip.
+TEST(OlderEngineHost, ColourRowsAndTheClippedMaskFill) {
+    OlderBoard chip;
+    auto* px = reinterpret_cast<WORD*>(chip.board.VideoMemory() + 0x2000);
+    chip.Write(O2dMode, 0x100);
+    chip.Write(O2dDstBase, 0x2000 >> 3);
+    chip.Write(O2dPitch, (32u & 0xFFF8) << 13 | 0x80000000);
+    chip.Write(O2dSrcPos, 0);
+    chip.Write(O2dDstPos, 0);
+    chip.Write(O2dDimension, 1u << 16 | 2);  // 3 x 2
+    chip.Write(O2dCommand, 0xCC000000 | command::HOST_COLOR);
+    for (const DWORD word : {0x22221111u, 0x00003333u, 0x55554444u, 0x00006666u}) chip.Write(0x200000, word);
+    const WORD colour[] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(px[(i / 3) * 16 + i % 3], colour[i]) << "pixel " << i;
+
+    chip.Write(O2dFgColor, 0xABCD);
+    chip.Write(O2dDstPos, 0);
+    chip.Write(O2dDimension, 7);  // 8 x 1
+    chip.Write(O2dClipTopLeft, 0);
+    chip.Write(O2dClipBottomRight, 0u << 16 | 5);
+    chip.Write(O2dSrcPos, 0);
+    chip.Write(O2dCommand, command::MASK_FILL);
+    chip.Write(0x200000, 0xFFu);  // all eight bits set, the clip ends at x 5
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(px[x], x <= 5 ? 0xABCD : x < 3 ? colour[x] : 0) << "x " << x;
+    EXPECT_TRUE(chip.Engine().Faults().Faults().empty());
+}
+
+TEST(OlderEngineHost, UnderrunAndOverrunAreFaults) {
+    OlderBoard chip;
+    chip.Engine().Faults().SetReportFaults(false);
+    chip.Write(0x200000, 1);
+    EXPECT_EQ(chip.Engine().Faults().Faults().size(), 1u) << "a word nobody waits for";
+    chip.Write(O2dMode, 0x300);
+    chip.Write(O2dPitch, (64u & 0xFFF8) << 13 | 0x80000000);
+    chip.Write(O2dDimension, 1);  // 2 x 1 at 32 bpp: two words
+    chip.Write(O2dCommand, command::HOST_COLOR);
+    chip.Write(0x200000, 1);
+    chip.Write(O2dMode, 0x300);
+    EXPECT_EQ(chip.Engine().Faults().Faults().size(), 2u) << "a register written while a word is owed";
     EXPECT_TRUE(chip.Engine().Executed().empty());
 }
 
