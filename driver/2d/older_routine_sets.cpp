@@ -8,6 +8,7 @@
 // direct builds.
 #include "driver/2d/blt_routines.h"
 #include "driver/2d/cpu_conversions.h"
+#include "driver/2d/host_data.h"
 #include "driver/2d/older_engine.h"
 #include "driver/2d/older_routines.h"
 #include "driver/agp/cm.h"
@@ -21,9 +22,24 @@ void StoreEngineEntries() {
     t.vSolidFill = older2d::vSolidFill<Build>;
     t.vPatFill = older2d::vPatFill<Build>;
     t.vScreenToScreenBlt = older2d::vScreenToScreenBlt<Build>;
-    // The host-data transfers, the image-pattern fill and the CPU fast copy
-    // are not built yet: their entries stay null and the front end emulates
-    // those blits.
+    t.vMonoXfer = older2d::vMonoXfer<Build>;
+    t.vPatMonoXfer = older2d::vPatMonoXfer<Build>;
+    t.v8BppXfer = older2d::v8BppXfer<Build>;
+    t.vNativeXfer = older2d::vNativeXfer<Build>;
+    t.vPat8BppXfer = older2d::vPat8BppXfer<Build>;
+    t.vImagePatFill = older2d::vImagePatFill<Build>;
+    // The CPU fast copy is not built yet: its entry stays null and the front
+    // end emulates those blits.
+    if constexpr (older2d::IsDirectBuild<Build>) {
+        t.vImageTransfer = vImageTransferDirect;
+        t.v8BppImageTransfer = v8BppImageTransferDirect;
+    } else if (older2d::CommandRunBuild::LegacyRuns()) {
+        t.vImageTransfer = vImageTransferRunRK20;
+        t.v8BppImageTransfer = v8BppImageTransferRunRK20;
+    } else {
+        t.vImageTransfer = vImageTransferRun;
+        t.v8BppImageTransfer = v8BppImageTransferRun;
+    }
 }
 
 void SetOlderRoutines() {

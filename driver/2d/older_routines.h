@@ -22,6 +22,22 @@ SCODE vPatFill(GPEBltParms* parms);
 template <class Build>
 SCODE vScreenToScreenBlt(GPEBltParms* parms);
 
+// Host-data blits: each programs the operation and hands its source rows to
+// the routine table's vImageTransfer or v8BppImageTransfer; the mask fill's
+// direct build pushes its mask itself, to rising window addresses.
+template <class Build>
+SCODE vMonoXfer(GPEBltParms* parms);
+template <class Build>
+SCODE vPatMonoXfer(GPEBltParms* parms);
+template <class Build>
+SCODE v8BppXfer(GPEBltParms* parms);
+template <class Build>
+SCODE vNativeXfer(GPEBltParms* parms);
+template <class Build>
+SCODE vPat8BppXfer(GPEBltParms* parms);
+template <class Build>
+SCODE vImagePatFill(GPEBltParms* parms);
+
 // A w x h block from offset s to offset d, both of `pitch` bytes a row, in the
 // mode's depth; the key colour selects the source pixels that are copied.
 DWORD CopyVideoMemory(DWORD s, DWORD d, DWORD w, DWORD h, DWORD key, DWORD pitch);

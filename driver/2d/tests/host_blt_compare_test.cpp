@@ -1,5 +1,6 @@
-// Host-data blits through the front end on RK60, RK70 and RK80 at 8, 16 and
-// 32 bpp, with the command buffer off and on: every row must leave all of
+// Host-data blits through the front end on the newer engine's RK60, RK70 and
+// RK80 and the older engine's RK10, RK20 and RK50 at 8, 16 and 32 bpp, with
+// the command buffer off and on (RK10 has none): every row must leave all of
 // video memory as the class library's emulation leaves it, and must have
 // been drawn by the engine where the chip's routine takes it. Under hardware
 // rotation the monitor must show the emulated scene turned.
@@ -46,7 +47,11 @@ std::string Hex(unsigned v) {
     return text;
 }
 
+bool IsOlder(const Config& c) { return Is(c, RK10) || Is(c, RK20) || Is(c, RK50); }
+
 bool MonoOnEngine(const Config& c, LONG sl) {
+    // The older engine expands onto every depth and from any bit.
+    if (IsOlder(c)) return true;
     // An 8-bpp destination is always emulated; RK60's direct build takes
     // only sources that start a word.
     if (c.mode.bpp == 8) return false;
@@ -127,9 +132,12 @@ TEST_P(HostBltCompare, EveryRowLeavesTheEmulatedPixels) {
 
 std::vector<Config> Configs() {
     std::vector<Config> configs;
-    for (const ChipCase& chip : NewerEngineChips)
+    std::vector<ChipCase> chips(std::begin(NewerEngineChips), std::end(NewerEngineChips));
+    chips.insert(chips.end(), std::begin(OlderEngineChips), std::end(OlderEngineChips));
+    for (const ChipCase& chip : chips)
         for (const ModeRow& mode : {Mode640x480x8, Mode800x600x16, Mode1024x768x32})
-            for (const bool commandBuffer : {false, true}) configs.push_back({chip, mode, commandBuffer});
+            for (const bool commandBuffer : {false, true})
+                if (!commandBuffer || chip.id != RK10.id) configs.push_back({chip, mode, commandBuffer});
     return configs;
 }
 
