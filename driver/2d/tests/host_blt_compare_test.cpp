@@ -47,11 +47,9 @@ std::string Hex(unsigned v) {
     return text;
 }
 
-bool IsOlder(const Config& c) { return Is(c, RK10) || Is(c, RK20) || Is(c, RK50); }
-
 bool MonoOnEngine(const Config& c, LONG sl) {
     // The older engine expands onto every depth and from any bit.
-    if (IsOlder(c)) return true;
+    if (IsOlderEngine(c.chip)) return true;
     // An 8-bpp destination is always emulated; RK60's direct build takes
     // only sources that start a word.
     if (c.mode.bpp == 8) return false;
@@ -132,12 +130,10 @@ TEST_P(HostBltCompare, EveryRowLeavesTheEmulatedPixels) {
 
 std::vector<Config> Configs() {
     std::vector<Config> configs;
-    std::vector<ChipCase> chips(std::begin(NewerEngineChips), std::end(NewerEngineChips));
-    chips.insert(chips.end(), std::begin(OlderEngineChips), std::end(OlderEngineChips));
-    for (const ChipCase& chip : chips)
+    for (const ChipCase& chip : EngineChips)
         for (const ModeRow& mode : {Mode640x480x8, Mode800x600x16, Mode1024x768x32})
             for (const bool commandBuffer : {false, true})
-                if (!commandBuffer || chip.id != RK10.id) configs.push_back({chip, mode, commandBuffer});
+                if (!commandBuffer || HasCommandBuffer(chip)) configs.push_back({chip, mode, commandBuffer});
     return configs;
 }
 

@@ -1,6 +1,6 @@
 // The mask fill (a solid colour through a 1-bpp mask, ROP4 0xAAF0) on RK60,
-// RK70 and RK80 at 8, 16 and 32 bpp with the command buffer off and on: every
-// mask case must leave video memory as the class library's emulation leaves
+// RK70, RK80 and the older RK10, RK20, RK50 at 8, 16 and 32 bpp with the
+// command buffer off and on (RK10 has none): every mask case must leave video memory as the class library's emulation leaves
 // it, on the engine. Also what the direct builds push to the host-data
 // window, the colour translation, masks that end at a guard page, and the
 // masks that are left to the emulation.
@@ -44,9 +44,10 @@ std::string ConfigName(const ::testing::TestParamInfo<Config>& info) {
 
 std::vector<Config> Configs() {
     std::vector<Config> configs;
-    for (const ChipCase& chip : NewerEngineChips)
+    for (const ChipCase& chip : EngineChips)
         for (const ModeRow& mode : {Mode640x480x8, Mode800x600x16, Mode1024x768x32})
-            for (const bool commandBuffer : {false, true}) configs.push_back({chip, mode, commandBuffer});
+            for (const bool commandBuffer : {false, true})
+                if (!commandBuffer || HasCommandBuffer(chip)) configs.push_back({chip, mode, commandBuffer});
     return configs;
 }
 

@@ -1,5 +1,5 @@
-// Host data under a brush on RK60, RK70 and RK80 at 8, 16 and 32 bpp with the
-// command buffer off and on: a 1-bpp source through two colours or an 8-bpp
+// Host data under a brush on RK60, RK70, RK80 and the older RK10, RK20, RK50
+// at 8, 16 and 32 bpp with the command buffer off and on (RK10 has none): a 1-bpp source through two colours or an 8-bpp
 // source through a lookup, combined with a pattern brush of 64 distinct
 // pixels or a solid brush by ROP3s that use both pattern and source. Every
 // row must leave all of video memory as the class library's emulation leaves
@@ -37,9 +37,10 @@ std::string ConfigName(const ::testing::TestParamInfo<Config>& info) {
 
 std::vector<Config> Configs() {
     std::vector<Config> configs;
-    for (const ChipCase& chip : NewerEngineChips)
+    for (const ChipCase& chip : EngineChips)
         for (const ModeRow& mode : {Mode640x480x8, Mode800x600x16, Mode1024x768x32})
-            for (const bool commandBuffer : {false, true}) configs.push_back({chip, mode, commandBuffer});
+            for (const bool commandBuffer : {false, true})
+                if (!commandBuffer || HasCommandBuffer(chip)) configs.push_back({chip, mode, commandBuffer});
     return configs;
 }
 
@@ -83,7 +84,9 @@ bool Is(const Config& c, const ChipCase& chip) { return c.chip.id == chip.id; }
 
 // RK60's direct build takes only sources that start a word but any depth,
 // its command-run build both; RK70's and RK80's builds no 8-bpp destination.
+// The older engine takes them all.
 bool MonoOnEngine(const Config& c, LONG sl) {
+    if (IsOlderEngine(c.chip)) return true;
     if (Is(c, RK60)) return c.commandBuffer || sl == 0;
     return c.mode.bpp != 8;
 }
@@ -150,8 +153,8 @@ std::vector<Row> Rows() {
     for (const LONG w : {1, 2, 3, 7, 64})
         rows.push_back({"8 bpp " + std::to_string(w) + " wide",
                         [w, origin](BrushScene& s) { return UnderBrush(s, s.primary, {200, 100 + w, 200 + w, 109 + w}, s.eight, 1, 2, 0xB8, &origin); },
-                        // One pixel wide is left to the emulation.
-                        [w](const Config&) { return w > 1; }});
+                        // The newer engine leaves one pixel wide to the emulation.
+                        [w](const Config& c) { return w > 1 || IsOlderEngine(c.chip); }});
     rows.push_back({"8 bpp solid brush, 16 wide, ROP3 0xB8",
                     [](BrushScene& s) { return UnderBrush(s, s.primary, {300, 10, 316, 30}, s.eight, 2, 3, 0xB8, nullptr); },
                     [](const Config&) { return true; }});
@@ -171,10 +174,11 @@ std::vector<Row> Rows() {
     return rows;
 }
 
-// The emulation's record of a blit: an 8-bpp destination takes the solid
-// brush of an 8-bpp source through the blit's lookup.
+// The emulation's record of a blit: on the newer engine an 8-bpp destination
+// takes the solid brush of an 8-bpp source through the blit's lookup; the
+// older engine takes it as it is given.
 Blit Reference(const Config& c, Blit b) {
-    if (c.mode.bpp == 8 && b.src && b.src->Bpp() == 8 && b.solidColor != kNoSolidColor) b.solidColor = b.lookup[b.solidColor];
+    if (!IsOlderEngine(c.chip) && c.mode.bpp == 8 && b.src && b.src->Bpp() == 8 && b.solidColor != kNoSolidColor) b.solidColor = b.lookup[b.solidColor];
     return b;
 }
 
