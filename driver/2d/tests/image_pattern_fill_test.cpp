@@ -301,7 +301,8 @@ TEST_P(LargeMasks, WordsBeyondTheWindowAreEmulated) {
 INSTANTIATE_TEST_SUITE_P(Direct, LargeMasks,
                          ::testing::Values(LargeMask{RK70, 0, 32768, true}, LargeMask{RK70, 0, 32769, false},
                                            // RK60 realigns from one word above the start: one word less room.
-                                           LargeMask{RK60, 8, 32768, false}, LargeMask{RK60, 0, 32768, true}),
+                                           LargeMask{RK60, 8, 32768, false}, LargeMask{RK60, 0, 32768, true},
+                                           LargeMask{RK20, 0, 32768, true}, LargeMask{RK20, 0, 32769, false}),
                          [](const auto& info) {
                              return std::string(info.param.chip.name) + "_From" + std::to_string(info.param.maskLeft) + "_" +
                                     std::to_string(info.param.rows) + "Rows";
