@@ -8,6 +8,9 @@
 #include <string>
 
 #include "driver/2d/tests/host_scene.h"
+#include "driver/agp/cm.h"
+#include "driver/agp/regs/run_format.h"
+#include "driver/core/hw_globals.h"
 #include "platform/testing/fault_recorder.h"
 
 namespace {
@@ -56,5 +59,33 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"RK20_Runs_Mask65504Words", RK20, true, true, 1024, 2047, true},
                       SizeCase{"RK20_Direct_Mask65536Words", RK20, false, true, 1024, 2048, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An RK20 host-data run: its header counts the words, and one filler word
+// follows exactly when the data end off an 8-byte boundary of the ring.
+TEST(Rk20HostDataRuns, FillerOnlyWhereTheDataEndOffEightBytes) {
+    HostScene scene({.chip = RK20, .mode = Mode800x600x16, .commandBuffer = true});
+    ASSERT_TRUE(scene.Ready());
+    bool sawFiller = false, sawNone = false;
+    for (LONG rows = 1; rows <= 4; ++rows) {
+        SCOPED_TRACE(rows);
+        const Comparison result = scene.harness.Compare({HostBlit(scene.primary, 10, 10 * rows, 20, rows, scene.mono, 0, 0, scene.monoLookup)});
+        EXPECT_TRUE(result.same) << result.difference;
+        EXPECT_EQ(result.engineOperations, 1u);
+        const CmdRing& ring = CmdManagerInstance->ring;
+        const auto* words = reinterpret_cast<const DWORD*>(ring.start);
+        const auto count = static_cast<size_t>(ring.writePointer - ring.start) / 4;
+        size_t header = count;
+        for (size_t i = 0; i < count; ++i)
+            if ((words[i] & runs::LEGACY_HOST_DATA_TAG_MASK) == runs::LEGACY_HOST_DATA) header = i;
+        ASSERT_LT(header, count) << "no host-data run in the ring";
+        EXPECT_EQ(words[header], runs::LegacyHostDataHeader(static_cast<DWORD>(rows)));
+        const size_t end = header + 1 + static_cast<size_t>(rows);  // the word after the data
+        const bool filler = end < count && words[end] == runs::LEGACY_HOST_FILLER;
+        EXPECT_EQ(filler, end % 2 != 0) << "data end at ring byte " << 4 * end;
+        (filler ? sawFiller : sawNone) = true;
+    }
+    EXPECT_TRUE(sawFiller && sawNone) << "both endings were seen";
+    EXPECT_TRUE(scene.board.Engine()->Faults().Faults().empty());
+}
 
 }  // namespace
