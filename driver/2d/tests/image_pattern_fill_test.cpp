@@ -264,7 +264,9 @@ TEST_P(GuardedMasks, NothingPastTheMaskIsRead) {
 INSTANTIATE_TEST_SUITE_P(Chips, GuardedMasks,
                          ::testing::Values(Config{RK60, Mode800x600x16, false}, Config{RK60, Mode800x600x16, true},
                                            Config{RK70, Mode640x480x8, false}, Config{RK70, Mode1024x768x32, true},
-                                           Config{RK80, Mode800x600x16, false}, Config{RK80, Mode800x600x16, true}),
+                                           Config{RK80, Mode800x600x16, false}, Config{RK80, Mode800x600x16, true},
+                                           Config{RK10, Mode800x600x16, false}, Config{RK20, Mode800x600x16, false},
+                                           Config{RK20, Mode1024x768x32, true}, Config{RK50, Mode800x600x16, true}),
                          ConfigName);
 
 // A direct build pushes a mask to ascending window addresses: a mask whose
