@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/gpe/blt_parms.h"
+#include "platform/gpe/line_parms.h"
 #include "platform/types.h"
 
 class GPESurf;
@@ -37,6 +38,11 @@ template <class Build>
 SCODE vPat8BppXfer(GPEBltParms* parms);
 template <class Build>
 SCODE vImagePatFill(GPEBltParms* parms);
+
+// One segment of the class library's line path; 0 when the engine drew it,
+// else the emulated line's result.
+template <class Build>
+SCODE AcceleratedSolidLine(GPELineParms* parms);
 
 // A w x h block from offset s to offset d, both of `pitch` bytes a row, in the
 // mode's depth; the key colour selects the source pixels that are copied.

@@ -30,7 +30,6 @@ constexpr Row kLatches[] = {
     {"O2dLineError", O2dLineError},
     {"O2dKeyControl", O2dKeyControl},
     {"O2dSrcBase", O2dSrcBase},
-    {"O2dDstBase", O2dDstBase},
     {"O2dPitch", O2dPitch},
     {"O2dLineStyle", O2dLineStyle},
     {"O2dRotationBase", O2dRotationBase},
@@ -51,6 +50,15 @@ OlderEngine2D::OlderEngine2D(Board& board, DWORD busyBit) : board_(board), busy_
                       }});
     const auto written = [this](DWORD, DWORD) { RegisterWritten(); };
     for (const Row& row : kLatches) mmio.AddRegister({.name = row.name, .offset = row.offset, .write = written});
+    // Writes are taken in order: a read shows the last one only once the
+    // operations queued before it have run.
+    mmio.AddRegister({.name = "O2dDstBase",
+                      .offset = O2dDstBase,
+                      .read = [this](DWORD stored) {
+                          Drain();
+                          return stored;
+                      },
+                      .write = written});
     mmio.AddRegion(
         "older 2D host data", r2d::HOST_DATA_WINDOW, mmio.Size() - r2d::HOST_DATA_WINDOW,
         [](DWORD, unsigned) { return 0u; }, [this](DWORD, unsigned, DWORD value) { HostWord(value); });
@@ -103,13 +111,13 @@ void OlderEngine2D::CommandWritten() {
     case CommandKind::None:
         return;
     case CommandKind::Rectangle:
+    case CommandKind::Line:
         break;
     case CommandKind::Host:
         waiting_ = {regs, {}};
         owed_ = OlderHostWordsOwed(regs, faults_);
         if (owed_) waiting_.host.reserve(owed_);
         return;
-    case CommandKind::Line:
     case CommandKind::Unsupported: {
         char text[80];
         std::snprintf(text, sizeof text, "older engine2d: unsupported command 0x%08X", regs.At(O2dCommand));
@@ -154,10 +162,17 @@ DWORD OlderEngine2D::StatusRead() {
 void OlderEngine2D::Run(const Operation& op) {
     const direct_access::HardwareView view(board_);
     const VideoMemory memory{board_.VideoMemory(), board_.Memory().VideoSize()};
-    if (OlderKindOf(op.regs.At(O2dCommand)) == CommandKind::Host)
+    switch (OlderKindOf(op.regs.At(O2dCommand))) {
+    case CommandKind::Host:
         ExecuteOlderHost(op.regs, op.host, memory, faults_);
-    else
+        break;
+    case CommandKind::Line:
+        ExecuteOlderLine(op.regs, memory, faults_);
+        break;
+    default:
         ExecuteOlderRectangle(op.regs, memory, faults_);
+        break;
+    }
     executed_.push_back(op.regs);
 }
 

@@ -5,6 +5,10 @@
 // run. RK20 also turns what it draws (command bit 0x8); its rotation base and
 // pitch (0x044, 0x04C) are only kept.
 //
+// A read of the destination base (0x034) first runs the operations queued
+// before it, so a value written there reads back only once the engine has
+// taken every earlier write.
+//
 // Register writes reach it the same way whether the CPU stores them or the
 // command regulator applies the pairs of an executed command run. The timing
 // is that of the newer engine (engine_ops.h).

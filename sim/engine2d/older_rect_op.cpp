@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "driver/2d/regs/older_engine2d_regs.h"
+#include "sim/engine2d/line_walk.h"
 
 namespace sim::engine2d {
 namespace {
@@ -109,6 +110,7 @@ CommandKind OlderKindOf(DWORD value) {
             return CommandKind::Unsupported;
         }
     }
+    if ((op & ~command::LINE_OCTANT) == command::LINE) return CommandKind::Line;
     switch (op & ~kModifiers) {
     case command::FILL:
     case command::PATTERN_FILL:
@@ -175,6 +177,38 @@ void ExecuteOlderHost(const EngineRegisters& regs, const std::vector<DWORD>& hos
 
 void ExecuteOlderRectangle(const EngineRegisters& regs, VideoMemory memory, agp::FaultSink& faults) {
     Execute(regs, memory, faults, nullptr);
+}
+
+void ExecuteOlderLine(const EngineRegisters& regs, VideoMemory memory, agp::FaultSink& faults) {
+    const DWORD cmd = regs.At(O2dCommand);
+    const unsigned B = DepthBytes(regs, faults);
+    if (B == 0) return;
+    if (regs.At(O2dLineStyle) != line::SOLID_STYLE) {
+        char text[80];
+        std::snprintf(text, sizeof text, "older engine2d: line style 0x%08X is not solid", regs.At(O2dLineStyle));
+        faults.Fault(text);
+    }
+    const LineWalk walk{
+        .base = base::OFFSET.Get(regs.At(O2dDstBase)) * base::UNIT,
+        .pitch = pitch::DST.Get(regs.At(O2dPitch)) * pitch::UNIT,
+        .bytes = B,
+        .pixels = line::PIXELS.Get(regs.At(O2dDimension)),
+        .k1 = line::K1.GetSigned(regs.At(O2dSrcPos)),
+        .k2 = line::K2.GetSigned(regs.At(O2dSrcPos)),
+        .error = line::ERROR.GetSigned(regs.At(O2dLineError)),
+        .x = position::X.GetSigned(regs.At(O2dDstPos)),
+        .y = position::Y.GetSigned(regs.At(O2dDstPos)),
+        .yMajor = (cmd & command::LINE_Y_MAJOR) != 0,
+        .stepX = (cmd & command::X_DECREASING) ? -1 : 1,
+        .stepY = (cmd & command::Y_DECREASING) ? -1 : 1,
+        .clipLeft = clip::LEFT.GetSigned(regs.At(O2dClipTopLeft)),
+        .clipTop = clip::TOP.GetSigned(regs.At(O2dClipTopLeft)),
+        .clipRight = clip::RIGHT.GetSigned(regs.At(O2dClipBottomRight)),
+        .clipBottom = clip::BOTTOM.GetSigned(regs.At(O2dClipBottomRight)),
+        .color = regs.At(O2dFgColor),
+        .rop = static_cast<BYTE>(command::ROP3.Get(cmd)),
+    };
+    if (!WalkLine(walk, memory)) OutsideMemory(regs, faults);
 }
 
 namespace {

@@ -71,7 +71,23 @@ constexpr uint32_t HOST_COLOR = FIXED_PATTERN | HOST_SOURCE | BITBLT;           
 constexpr uint32_t HOST_COLOR_PATTERN = HOST_SOURCE | BITBLT;                   // 0x0041: pattern from memory
 // The image-pattern fill: O2dFgColor through the 1 bits of a clipped mask.
 constexpr uint32_t MASK_FILL = 0xCC000000 | MONO_PAIR | CLIP | TRANSPARENT | MONO_SOURCE | HOST_SOURCE | MASK_FILL_OP;
+// A solid line in O2dFgColor, always clipped; the octant is the direction
+// bits with LINE_Y_MAJOR.
+constexpr uint32_t LINE = 0x00103005;
+constexpr uint32_t LINE_Y_MAJOR = 0x00200000;
+constexpr uint32_t LINE_OCTANT = LINE_Y_MAJOR | X_DECREASING | Y_DECREASING;
 }  // namespace command
+
+// A line's registers: O2dDimension holds its pixel count, O2dSrcPos the
+// error's growth without (K1) and with (K2) a minor step, O2dLineError the
+// starting error; all signed. O2dLineStyle's 1 bits are the pixels drawn.
+namespace line {
+constexpr Field PIXELS{11, 0};
+constexpr Field K1{29, 16};
+constexpr Field K2{13, 0};
+constexpr Field ERROR{14, 0};
+constexpr uint32_t SOLID_STYLE = 0xFFFFFFFF;
+}  // namespace line
 
 // O2dMode.
 namespace mode {

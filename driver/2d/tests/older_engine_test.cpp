@@ -410,14 +410,17 @@ TEST_P(OlderRoutineSets, InstallTheBuildsOfTheChipsTransport) {
     EXPECT_EQ(t.ClearVideoMemoryRect, &older2d::ClearVideoMemoryRect);
     for (const BltEntry cvt : {t.BltCvt15To16, t.BltCvt15To32, t.BltCvt16To15, t.BltCvt16To32}) EXPECT_NE(cvt, nullptr);
     // The host-data routines of the same build, with the chip's own form of
-    // host-data run; the CPU fast copy and the line are not installed yet.
+    // host-data run, and the line of the same build; the CPU fast copy is
+    // not installed yet.
     if (c.commandRuns) {
+        EXPECT_EQ(t.AcceleratedSolidLine, &AcceleratedSolidLine<CommandRunBuild>);
         EXPECT_EQ(t.vMonoXfer, &vMonoXfer<CommandRunBuild>);
         EXPECT_EQ(t.vImagePatFill, &vImagePatFill<CommandRunBuild>);
         const bool rk20 = c.chip.id == RK20.id;
         EXPECT_EQ(t.vImageTransfer, rk20 ? &vImageTransferRunRK20 : &vImageTransferRun);
         EXPECT_EQ(t.v8BppImageTransfer, rk20 ? &v8BppImageTransferRunRK20 : &v8BppImageTransferRun);
     } else {
+        EXPECT_EQ(t.AcceleratedSolidLine, &AcceleratedSolidLine<DirectBuild>);
         EXPECT_EQ(t.vMonoXfer, &vMonoXfer<DirectBuild>);
         EXPECT_EQ(t.vImagePatFill, &vImagePatFill<DirectBuild>);
         EXPECT_EQ(t.vImageTransfer, &vImageTransferDirect);
@@ -425,7 +428,6 @@ TEST_P(OlderRoutineSets, InstallTheBuildsOfTheChipsTransport) {
     }
     for (const BltEntry e : {t.v8BppXfer, t.vNativeXfer, t.vPatMonoXfer, t.vPat8BppXfer}) EXPECT_NE(e, nullptr);
     EXPECT_EQ(t.XferFastCopy, nullptr);
-    EXPECT_EQ(t.AcceleratedSolidLine, nullptr);
 
     // One fill: the same register writes reach the window whichever way,
     // through the command processor when the chip runs command runs.
