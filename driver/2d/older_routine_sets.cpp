@@ -3,9 +3,9 @@
 // The command-buffer manager's disabled flag, read once per setter, picks the
 // direct or the command-run build of the engine entries; the fills and the
 // copy have one command-run build for RK20 and RK50, which writes the chip's
-// own pair form. The CPU conversions and the block routines are the same
-// either way. RK10 never enables the command buffer, so it always takes the
-// direct builds.
+// own pair form. The CPU conversions, the CPU fast copy and the block
+// routines are the same either way. RK10 never enables the command buffer,
+// so it always takes the direct builds.
 #include "driver/2d/blt_routines.h"
 #include "driver/2d/cpu_conversions.h"
 #include "driver/2d/host_data.h"
@@ -28,8 +28,6 @@ void StoreEngineEntries() {
     t.vNativeXfer = older2d::vNativeXfer<Build>;
     t.vPat8BppXfer = older2d::vPat8BppXfer<Build>;
     t.vImagePatFill = older2d::vImagePatFill<Build>;
-    // The CPU fast copy is not built yet: its entry stays null and the front
-    // end emulates those blits.
     if constexpr (older2d::IsDirectBuild<Build>) {
         t.vImageTransfer = vImageTransferDirect;
         t.v8BppImageTransfer = v8BppImageTransferDirect;
@@ -48,6 +46,7 @@ void SetOlderRoutines() {
     else
         StoreEngineEntries<older2d::CommandRunBuild>();
     BltRoutineSet& t = BltRoutineTable;
+    t.XferFastCopy = older2d::v8bppXferFastCopy;
     t.BltCvt15To16 = BltCvt15To16;
     t.BltCvt15To32 = BltCvt15To32;
     t.BltCvt16To15 = BltCvt16To15;

@@ -39,6 +39,10 @@ SCODE vPat8BppXfer(GPEBltParms* parms);
 template <class Build>
 SCODE vImagePatFill(GPEBltParms* parms);
 
+// A small 8-bpp copy by the CPU once the engine is idle, every pixel through
+// pLookup; one routine for both builds.
+SCODE v8bppXferFastCopy(GPEBltParms* parms);
+
 // One segment of the class library's line path; 0 when the engine drew it,
 // else the emulated line's result.
 template <class Build>

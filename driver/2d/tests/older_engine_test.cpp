@@ -411,7 +411,7 @@ TEST_P(OlderRoutineSets, InstallTheBuildsOfTheChipsTransport) {
     for (const BltEntry cvt : {t.BltCvt15To16, t.BltCvt15To32, t.BltCvt16To15, t.BltCvt16To32}) EXPECT_NE(cvt, nullptr);
     // The host-data routines of the same build, with the chip's own form of
     // host-data run, and the line of the same build; the CPU fast copy is
-    // not installed yet.
+    // one for both.
     if (c.commandRuns) {
         EXPECT_EQ(t.AcceleratedSolidLine, &AcceleratedSolidLine<CommandRunBuild>);
         EXPECT_EQ(t.vMonoXfer, &vMonoXfer<CommandRunBuild>);
@@ -427,7 +427,7 @@ TEST_P(OlderRoutineSets, InstallTheBuildsOfTheChipsTransport) {
         EXPECT_EQ(t.v8BppImageTransfer, &v8BppImageTransferDirect);
     }
     for (const BltEntry e : {t.v8BppXfer, t.vNativeXfer, t.vPatMonoXfer, t.vPat8BppXfer}) EXPECT_NE(e, nullptr);
-    EXPECT_EQ(t.XferFastCopy, nullptr);
+    EXPECT_EQ(t.XferFastCopy, &v8bppXferFastCopy);
 
     // One fill: the same register writes reach the window whichever way,
     // through the command processor when the chip runs command runs.
