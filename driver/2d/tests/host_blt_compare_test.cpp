@@ -168,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Chips, HostDataSizeGate, ::testing::ValuesIn(NewerEngin
 
 // Under hardware rotation the engine places the host data turned; the scene
 // drawn on the primary must reach the monitor as the emulation draws it on
-// an unrotated copy, turned by the test. A 1-bpp source is accelerated only
-// when its rectangle ends with its row (8 x the stride).
+// an unrotated copy, turned by the test. On the newer engine a 1-bpp source
+// is accelerated only when its rectangle ends with its row (8 x the stride).
 struct RotatedCase {
     ChipCase chip;
     ModeRow mode;
@@ -196,6 +196,11 @@ std::vector<RotatedCase> RotatedCases() {
             for (const bool commandBuffer : {false, true}) cases.push_back({chip, Mode640x480x16, rotation, commandBuffer});
     cases.push_back({RK80, Mode640x480x32, 1, true});
     cases.push_back({RK70, Mode640x480x32, 3, false});
+    // RK20 turns host data in its older engine.
+    for (const DWORD rotation : {1u, 2u, 3u})
+        for (const bool commandBuffer : {false, true}) cases.push_back({RK20, Mode640x480x16, rotation, commandBuffer});
+    cases.push_back({RK20, Mode640x480x32, 1, false});
+    cases.push_back({RK20, Mode640x480x32, 2, true});
     return cases;
 }
 
@@ -218,8 +223,9 @@ TEST_P(RotatedHostBlits, MonitorShowsTheEmulatedSceneTurned) {
     DrawHostScene(&emulation, reference, scene, scene.monoLookup, scene.lookup, scene.native);
     scene.board.Engine()->Drain();
     // The clear, the first mono blit, the 8-bpp and the native blit; the
-    // second mono blit does not end with its row.
-    EXPECT_EQ(scene.board.Engine()->Executed().size(), before + 4);
+    // second mono blit, which does not end with its row, only on the older
+    // engine.
+    EXPECT_EQ(scene.board.Engine()->Executed().size(), before + (IsOlderEngine(c.chip) ? 5 : 4));
 
     const sim::scanout::PipePicture picture = scene.board.Board().Find<sim::scanout::Scanout>()->Pipe(0);
     ASSERT_TRUE(picture.running);
