@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--chip=rk60")
-            BenchChip = 0x1122;
+            BenchChip = blt_bench::BenchDisplay::RK60;
         else if (arg == "--chip=rk70")
             BenchChip = blt_bench::BenchDisplay::RK70;
         else
