@@ -100,6 +100,27 @@ TEST_P(OlderSoftwareRotatedLine, IsIssuedTwiceTheSecondTimeTurnedIntoTheRotatedF
 INSTANTIATE_TEST_SUITE_P(Chips, OlderSoftwareRotatedLine, ::testing::Values(RK10, RK50),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// RK20 keeps the primary turned itself: the same line is issued once, with
+// the turned start and octant, on the primary, whose turned rows are 640
+// pixels of 2 bytes.
+TEST(OlderHardwareRotatedLine, IsIssuedOnceTurnedOnThePrimary) {
+    BltBoard board({.chip = RK20, .mode = Mode640x480x16, .rotation = 1, .videoMemory = 8u << 20});
+    ASSERT_TRUE(board.Ready());
+    ASSERT_EQ(board.Device().HardwareRotation, 1u);
+    GPESurf* p = board.Primary();
+    const size_t before = board.Engine()->Executed().size();
+    EXPECT_TRUE(LineHarness::Draw(&board.Device(), {.dst = p, .from = {10, 20}, .to = {50, 30}, .color = 0x3C}));
+    board.Engine()->Drain();
+    const std::vector<sim::engine2d::EngineRegisters> ran = board.Engine()->Executed();
+    ASSERT_EQ(ran.size(), before + 1);
+    const sim::engine2d::EngineRegisters& turned = ran.back();
+    EXPECT_EQ(turned.At(O2dDstPos), 10u << 16 | 619);
+    EXPECT_EQ(turned.At(O2dDstBase), p->OffsetInVideoMemory() >> 3);
+    EXPECT_EQ(turned.At(O2dPitch), (1280u & 0xFFF8) << 13 | 0x80000000);
+    EXPECT_EQ(turned.At(O2dCommand), 0xF0103005u | 0x208000u);
+    EXPECT_TRUE(board.Engine()->Faults().Faults().empty());
+}
+
 bool HasWindow(BltBoard& board, const GPESurf* s) {
     auto& windows = *board.Board().Find<sim::direct_access::DirectWindows>();
     for (unsigned i = 0; i < r2d::DIRECT_WINDOW_COUNT; ++i) {
