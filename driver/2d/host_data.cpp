@@ -40,6 +40,12 @@ public:
         Put(0);
         Put(runs::PAD);
     }
+    // RK20: its own header, and one filler word when the data end off an
+    // 8-byte boundary (the engine fetches the ring in pairs of words).
+    void LegacyHeader(DWORD words) { Put(runs::LegacyHostDataHeader(words)); }
+    void LegacyEnd() {
+        if (RingOffset(CmdManagerInstance->ring.start, next_) % 8) Put(runs::LEGACY_HOST_FILLER);
+    }
     void Close() { cmReleaseBuffer(CmdManagerInstance, static_cast<DWORD>(next_ - start_) & ~3u, 1); }
     // Nothing to send: the set-up run must not reach the engine without its
     // data, so the sequence is dropped and the lock left.
@@ -65,6 +71,16 @@ void vImageTransferRun(const BYTE* source, LONG stride, DWORD rowBytes, DWORD ro
     run.Header(total);
     for (DWORD i = 0; i < rows; ++i) PackRow(Row(source, stride, i), rowBytes, [&](DWORD w) { run.Put(w); });
     run.Align();
+    run.Close();
+}
+
+void vImageTransferRunRK20(const BYTE* source, LONG stride, DWORD rowBytes, DWORD rows, DWORD /*framing*/) {
+    const DWORD total = rows * WordsPerRow(rowBytes);
+    DataRun run;
+    if (!run.Open(4 * total)) return;
+    run.LegacyHeader(total);
+    for (DWORD i = 0; i < rows; ++i) PackRow(Row(source, stride, i), rowBytes, [&](DWORD w) { run.Put(w); });
+    run.LegacyEnd();
     run.Close();
 }
 
@@ -106,6 +122,19 @@ void v8BppImageTransferRun(const BYTE* source, LONG stride, DWORD rowBytes, DWOR
     for (DWORD i = 0; i < rows; ++i)
         PackTranslatedRow(Row(source, stride, i), rowBytes, dstBytesPerPixel, lookup, [&](DWORD w) { run.Put(w); });
     run.Align();
+    run.Close();
+}
+
+void v8BppImageTransferRunRK20(const BYTE* source, LONG stride, DWORD rowBytes, DWORD rows, DWORD dstBytesPerPixel,
+                               const ULONG* lookup) {
+    const DWORD total = rows * WordsPerRow(rowBytes);
+    DataRun run;
+    if (!run.Open(4 * total)) return;
+    if (!PixelSize(dstBytesPerPixel)) return run.Abandon();
+    run.LegacyHeader(total);
+    for (DWORD i = 0; i < rows; ++i)
+        PackTranslatedRow(Row(source, stride, i), rowBytes, dstBytesPerPixel, lookup, [&](DWORD w) { run.Put(w); });
+    run.LegacyEnd();
     run.Close();
 }
 

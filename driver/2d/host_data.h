@@ -59,6 +59,9 @@ void PackTranslatedRow(const BYTE* row, DWORD rowBytes, DWORD bytesPerPixel, con
 void vImageTransferDirect(const BYTE* source, LONG stride, DWORD rowBytes, DWORD rows, DWORD framing);
 // One FE01 run holding every row back to back (RK50, RK60, RK70).
 void vImageTransferRun(const BYTE* source, LONG stride, DWORD rowBytes, DWORD rows, DWORD framing);
+// RK20: one run of its own host-data form, at most 0xFFFF words (its callers
+// guard the size); a filler word ends data that stop off an 8-byte boundary.
+void vImageTransferRunRK20(const BYTE* source, LONG stride, DWORD rowBytes, DWORD rows, DWORD framing);
 // RK80: framing 1 one FE01 run per row, framing 2 one 32-byte run per word.
 void vImageTransferRunRK80(const BYTE* source, LONG stride, DWORD rowBytes, DWORD rows, DWORD framing);
 
@@ -69,5 +72,7 @@ void v8BppImageTransferDirect(const BYTE* source, LONG stride, DWORD rowBytes, D
                               const ULONG* lookup);
 void v8BppImageTransferRun(const BYTE* source, LONG stride, DWORD rowBytes, DWORD rows, DWORD dstBytesPerPixel,
                            const ULONG* lookup);
+void v8BppImageTransferRunRK20(const BYTE* source, LONG stride, DWORD rowBytes, DWORD rows, DWORD dstBytesPerPixel,
+                               const ULONG* lookup);
 void v8BppImageTransferRunRK80(const BYTE* source, LONG stride, DWORD rowBytes, DWORD rows, DWORD dstBytesPerPixel,
                                const ULONG* lookup);

@@ -2,10 +2,10 @@
 // video memory go to the engine's line command with the class library's
 // Bresenham terms; every other line is the class library's emulated line,
 // drawn only once the engine has taken the lines before it.
-#include <cstdlib>
 #include <type_traits>
 
 #include "driver/2d/blt_routines.h"
+#include "driver/2d/line_terms.h"
 #include "driver/2d/newer_engine.h"
 #include "driver/2d/rotation_aids.h"
 #include "driver/agp/cm.h"
@@ -23,7 +23,6 @@ using namespace r2d;
 constexpr DWORD LINE_RESERVE = 200;
 constexpr DWORD TWO_DEVICE_OBJECTS = 4;  // PipeMode
 constexpr BYTE COPY_PEN_ROP3 = 0xF0;     // R2_COPYPEN: the pen colour
-constexpr LONG TERM_LIMIT = 8192;        // the terms must fit the engine's 14- and 15-bit fields
 // A write the engine takes only after every write before it, and how it reads back.
 constexpr DWORD DRAIN_MARK = 0xAAAA5555;
 constexpr DWORD DRAIN_SEEN = DRAIN_MARK & base::DST.Mask();
@@ -65,34 +64,11 @@ bool EngineDraws(const GPELineParms* p) {
     return !OnTurnedSurface(dst);
 }
 
-struct Terms {
-    long long k1, k2, e;
-};
-
-// Halved together until each fits, which keeps the slope and the error's
-// place between the steps.
-Terms ScaledTerms(const GPELineParms* p) {
-    Terms t{p->dN, static_cast<long long>(p->dN) - p->dM, static_cast<long long>(p->dN) + p->llGamma};
-    while (t.k1 >= TERM_LIMIT || std::llabs(t.e) >= TERM_LIMIT || -t.k2 >= TERM_LIMIT) {
-        t.k1 >>= 1;
-        t.k2 >>= 1;
-        t.e >>= 1;
-    }
-    return t;
-}
-
-RECTL ClipOf(const GPELineParms* p) {
-    if (p->prclClip) return *p->prclClip;
-    return RECTL{0, 0, p->pDst->Width(), p->pDst->Height()};
-}
-
-DWORD Edge(LONG high, LONG low) { return Position(low, high); }
-
 template <class Build>
 void WriteLine(Build& build, const GPELineParms* p) {
     const GPESurf* dst = p->pDst;
-    const Terms t = ScaledTerms(p);
-    const RECTL clip = ClipOf(p);
+    const LineTerms t = ScaledLineTerms(p);
+    const RECTL clip = LineClipOf(p);
     const DWORD cmd = command::ROP3.Put(COPY_PEN_ROP3) | command::LINE | OCTANT_BITS[p->iDir];
     build.Write(R2dDstBase, dst->OffsetInVideoMemory() >> 3);
     build.Write(R2dMode, OperationMode(dst));
@@ -102,8 +78,8 @@ void WriteLine(Build& build, const GPELineParms* p) {
     build.Write(R2dSrcPos, line::K1.Put(static_cast<DWORD>(t.k1)) | line::K2.Put(static_cast<DWORD>(t.k2)));
     build.Write(R2dLineError, line::ERROR.Put(static_cast<DWORD>(t.e)));
     build.Write(R2dDstPos, Position(p->xStart, p->yStart));
-    build.Write(R2dClipTopLeft, Edge(clip.top, clip.left));
-    build.Write(R2dClipBottomRight, Edge(clip.bottom - 1, clip.right - 1));
+    build.Write(R2dClipTopLeft, Position(clip.left, clip.top));
+    build.Write(R2dClipBottomRight, Position(clip.right - 1, clip.bottom - 1));
     build.Write(R2dPitch, (static_cast<DWORD>(dst->Stride()) & 0xFFF8) << 13);
     if (!HardwareRotationOn()) {
         build.Write(R2dCommand, cmd);
@@ -111,32 +87,12 @@ void WriteLine(Build& build, const GPELineParms* p) {
     }
     // The primary the hardware keeps turned: start, clip and octant turned
     // into the frame the display scans, and its row length.
-    const DWORD rotation = RotationCode();
-    const LONG W = FirstDevice->ScreenWidth(), H = FirstDevice->ScreenHeight();
-    const LONG x = p->xStart, y = p->yStart;
-    DWORD pos = 0, topLeft = 0, bottomRight = 0;
-    switch (rotation) {
-    case 1:
-        pos = Edge(x, H - 1 - y);
-        topLeft = Edge(clip.left, H - clip.bottom);
-        bottomRight = Edge(clip.right - 1, H - 1 - clip.top);
-        break;
-    case 2:
-        pos = Edge(H - 1 - y, W - 1 - x);
-        topLeft = Edge(H - clip.bottom, W - clip.right);
-        bottomRight = Edge(H - 1 - clip.top, W - 1 - clip.left);
-        break;
-    default:
-        pos = Edge(W - 1 - x, y);
-        topLeft = Edge(W - clip.right, clip.top);
-        bottomRight = Edge(W - 1 - clip.left, clip.bottom - 1);
-        break;
-    }
-    build.Write(R2dDstPos, pos);
-    build.Write(R2dClipTopLeft, topLeft);
-    build.Write(R2dClipBottomRight, bottomRight);
+    const TurnedLine turned = TurnLine(p, clip, RotationCode(), FirstDevice->ScreenWidth(), FirstDevice->ScreenHeight());
+    build.Write(R2dDstPos, turned.position);
+    build.Write(R2dClipTopLeft, turned.clipTopLeft);
+    build.Write(R2dClipBottomRight, turned.clipBottomRight);
     build.Write(R2dPitch, (EnginePitch(dst) & 0xFFF8) << 13);
-    build.Write(R2dCommand, (cmd & ~OCTANT_DIRECTIONS) | OCTANT_BITS[(p->iDir + 2 * rotation) & 7]);
+    build.Write(R2dCommand, (cmd & ~OCTANT_DIRECTIONS) | OCTANT_BITS[turned.octant]);
 }
 
 // Always through the register window, in both builds: the engine answers

@@ -17,9 +17,13 @@ using namespace o2d;
 
 void DirectBuild::Write(DWORD offset, DWORD value) { WriteEngineRegister(offset, value); }
 
+// Without the manager's header the run is the chip's own pairs from its start.
+bool CommandRunBuild::LegacyRuns() { return !CommandChip().registersHeader; }
+
+DWORD CommandRunBuild::HostReserve(DWORD dataBytes) { return dataBytes + (LegacyRuns() ? 196 : 208); }
+
 bool CommandRunBuild::Open(DWORD reserve) {
-    // Without the manager's header the run is the chip's own pairs from its start.
-    legacyPairs_ = !CommandChip().registersHeader;
+    legacyPairs_ = LegacyRuns();
     start_ = next_ = cmRequestBuffer(CmdManagerInstance, runs::REGISTERS, reserve, 1);
     limit_ = start_ ? start_ + reserve / sizeof(DWORD) : nullptr;
     return start_ != nullptr;
@@ -37,6 +41,12 @@ void CommandRunBuild::Write(DWORD offset, DWORD value) {
 void CommandRunBuild::Close() {
     const auto bytes = static_cast<DWORD>((next_ - start_) * sizeof(DWORD));
     cmReleaseBuffer(CmdManagerInstance, bytes & ~3u, 1);
+    start_ = next_ = limit_ = nullptr;
+}
+
+void CommandRunBuild::CloseForData() {
+    const auto bytes = static_cast<DWORD>((next_ - start_) * sizeof(DWORD));
+    cmReleaseBuffer(CmdManagerInstance, bytes & ~3u, 0);
     start_ = next_ = limit_ = nullptr;
 }
 

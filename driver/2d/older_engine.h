@@ -13,6 +13,8 @@
 // waits after its command, and the clear's direct build before it.
 #pragma once
 
+#include <type_traits>
+
 #include "driver/2d/regs/older_engine2d_regs.h"
 #include "platform/gpe/blt_parms.h"
 #include "platform/types.h"
@@ -30,6 +32,9 @@ public:
     bool Open(DWORD /*reserve*/) { return true; }
     void Write(DWORD offset, DWORD value);
     void Close() {}
+    // Host-data routines: the data follow the command at once.
+    void CloseForData() {}
+    DWORD HostReserve(DWORD /*dataBytes*/) const { return 0; }
 };
 
 class CommandRunBuild {
@@ -39,6 +44,14 @@ public:
     // A write past the reserve is dropped after a DEBUGCHK.
     void Write(DWORD offset, DWORD value);
     void Close();
+    // Host-data routines: closes the set-up run without a flush and keeps
+    // the manager's lock for the data run that follows.
+    void CloseForData();
+    // The set-up run's reserve: the data bytes and room for the pairs and
+    // the data run's framing (196 on RK20, 208 on RK50).
+    static DWORD HostReserve(DWORD dataBytes);
+    // RK20's run format (pairs of its own, its own host-data runs).
+    static bool LegacyRuns();
 
 private:
     DWORD* start_ = nullptr;
@@ -46,6 +59,9 @@ private:
     DWORD* limit_ = nullptr;
     bool legacyPairs_ = false;
 };
+
+template <class Build>
+constexpr bool IsDirectBuild = std::is_same_v<Build, DirectBuild>;
 
 // Spins until status & (EngineBusyMask | 2) is 0; no time limit.
 void WaitIdle();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/gpe/blt_parms.h"
+#include "platform/gpe/line_parms.h"
 #include "platform/types.h"
 
 class GPESurf;
@@ -21,6 +22,31 @@ SCODE vPatFill(GPEBltParms* parms);
 
 template <class Build>
 SCODE vScreenToScreenBlt(GPEBltParms* parms);
+
+// Host-data blits: each programs the operation and hands its source rows to
+// the routine table's vImageTransfer or v8BppImageTransfer; the mask fill's
+// direct build pushes its mask itself, to rising window addresses.
+template <class Build>
+SCODE vMonoXfer(GPEBltParms* parms);
+template <class Build>
+SCODE vPatMonoXfer(GPEBltParms* parms);
+template <class Build>
+SCODE v8BppXfer(GPEBltParms* parms);
+template <class Build>
+SCODE vNativeXfer(GPEBltParms* parms);
+template <class Build>
+SCODE vPat8BppXfer(GPEBltParms* parms);
+template <class Build>
+SCODE vImagePatFill(GPEBltParms* parms);
+
+// A small 8-bpp copy by the CPU once the engine is idle, every pixel through
+// pLookup; one routine for both builds.
+SCODE v8bppXferFastCopy(GPEBltParms* parms);
+
+// One segment of the class library's line path; 0 when the engine drew it,
+// else the emulated line's result.
+template <class Build>
+SCODE AcceleratedSolidLine(GPELineParms* parms);
 
 // A w x h block from offset s to offset d, both of `pitch` bytes a row, in the
 // mode's depth; the key colour selects the source pixels that are copied.

@@ -153,6 +153,11 @@ void LegacyRunParser::Word(DWORD, DWORD word) {
     const DWORD tag = word >> 24;
     const bool command = tag == (runs::LEGACY_PAIR >> 24) || tag == (runs::LEGACY_STREAM >> 24);
     switch (state_) {
+    case State::HostData:
+        sink_.WriteRegister(hostPort_, word);
+        if ((hostPort_ += 4) == runs::HOST_DATA_WINDOW_END) hostPort_ = runs::HOST_DATA_WINDOW;
+        if (--hostWords_ == 0) state_ = State::Command;
+        return;
     case State::Stream:
         if (!command) {
             sink_.WriteRegister(port_, word);
@@ -170,7 +175,13 @@ void LegacyRunParser::Word(DWORD, DWORD word) {
             port_ = (word & 0xFFF) << 2;
             state_ = State::StreamValue;
             ++counts_.runs;
-        } else if (tag == 0xCC || tag == 0xDD) {
+        } else if ((word & runs::LEGACY_HOST_DATA_TAG_MASK) == runs::LEGACY_HOST_DATA) {
+            ++counts_.runs;
+            ++counts_.hostDataRuns;
+            hostWords_ = runs::LegacyHostDataWords(word);
+            hostPort_ = runs::HOST_DATA_WINDOW;
+            state_ = hostWords_ ? State::HostData : State::Command;
+        } else if (tag == 0xCC || tag == 0xDD || word == runs::LEGACY_HOST_FILLER) {
             ++counts_.noops;
             state_ = State::Command;
         } else {

@@ -52,8 +52,10 @@ private:
 
 // RK20: register pairs {0xF0000000 | offset >> 2, value}; a stream word
 // 0xF2aaabbb sets register aaa << 2 to the next word and sends the words after
-// it to register bbb << 2 until the next pair or stream word; words tagged
-// 0xCC or 0xDD outside a stream are no-ops.
+// it to register bbb << 2 until the next pair or stream word; a host-data
+// header 0xF6000000 | n << 9 sends the n words after it to the host-data
+// window; words tagged 0xCC, 0xDD or the host-data filler 0xC0CCCCCC outside a
+// stream are no-ops.
 class LegacyRunParser {
 public:
     explicit LegacyRunParser(RunSink& sink) : sink_(sink) {}
@@ -62,10 +64,11 @@ public:
     const RunCounts& Counts() const { return counts_; }
 
 private:
-    enum class State { Command, PairValue, StreamValue, Stream };
+    enum class State { Command, PairValue, StreamValue, Stream, HostData };
     RunSink& sink_;
     State state_ = State::Command;
     DWORD set_ = 0, port_ = 0;
+    DWORD hostWords_ = 0, hostPort_ = 0;
     RunCounts counts_;
 };
 

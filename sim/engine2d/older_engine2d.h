@@ -5,9 +5,19 @@
 // run. RK20 also turns what it draws (command bit 0x8); its rotation base and
 // pitch (0x044, 0x04C) are only kept.
 //
+// A read of the destination base (0x034) first runs the operations queued
+// before it, so a value written there reads back only once the engine has
+// taken every earlier write.
+//
 // Register writes reach it the same way whether the CPU stores them or the
 // command regulator applies the pairs of an executed command run. The timing
 // is that of the newer engine (engine_ops.h).
+//
+// Host data: a host-data command waits for its words, which every write from
+// 0x200000 to the end of the window pushes, whatever its address; it runs (or
+// is queued) with the word that completes it. A register write while words
+// are still owed (underrun) and a word that no command waits for (overrun)
+// are faults.
 #pragma once
 
 #include <vector>
@@ -32,10 +42,17 @@ public:
     agp::FaultSink& Faults() override { return faults_; }
 
 private:
+    struct Operation {
+        EngineRegisters regs;
+        std::vector<DWORD> host;
+    };
     EngineRegisters Snapshot() const;
+    void RegisterWritten();
     void CommandWritten();
+    void HostWord(DWORD word);
+    void Start(Operation op);
     DWORD StatusRead();
-    void Run(const EngineRegisters& regs);
+    void Run(const Operation& op);
 
     Board& board_;
     DWORD busy_;
@@ -43,8 +60,10 @@ private:
     Timing timing_ = Timing::Immediate;
     unsigned statusReads_ = 4;
     unsigned countdown_ = 0;
-    std::vector<EngineRegisters> queue_;
+    std::vector<Operation> queue_;
     std::vector<EngineRegisters> executed_;
+    Operation waiting_;  // the host-data operation being fed
+    DWORD owed_ = 0;     // its words still to come
 };
 
 }  // namespace sim::engine2d

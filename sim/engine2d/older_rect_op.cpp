@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "driver/2d/regs/older_engine2d_regs.h"
+#include "sim/engine2d/line_walk.h"
 
 namespace sim::engine2d {
 namespace {
@@ -97,6 +99,18 @@ void OutsideMemory(const EngineRegisters& regs, agp::FaultSink& faults) {
 CommandKind OlderKindOf(DWORD value) {
     const DWORD op = command::OPERATION.Get(value);
     if (!(op & 3)) return CommandKind::None;
+    if (op & command::HOST_SOURCE) {
+        switch (op & ~(command::ROTATE | command::CLIP | command::TRANSPARENT)) {
+        case command::HOST_MONO:
+        case command::OPERATION.Get(command::MASK_FILL) & ~(command::CLIP | command::TRANSPARENT):
+        case command::HOST_COLOR:
+        case command::HOST_COLOR_PATTERN:
+            return CommandKind::Host;
+        default:
+            return CommandKind::Unsupported;
+        }
+    }
+    if ((op & ~command::LINE_OCTANT) == command::LINE) return CommandKind::Line;
     switch (op & ~kModifiers) {
     case command::FILL:
     case command::PATTERN_FILL:
@@ -106,7 +120,100 @@ CommandKind OlderKindOf(DWORD value) {
     }
 }
 
+namespace {
+
+bool MonoHost(const EngineRegisters& regs) { return regs.At(O2dCommand) & command::MONO_SOURCE; }
+
+long long HostWidth(const EngineRegisters& regs) { return dimension::WIDTH_MINUS_1.Get(regs.At(O2dDimension)) + 1; }
+long long HostHeight(const EngineRegisters& regs) { return dimension::HEIGHT_MINUS_1.Get(regs.At(O2dDimension)) + 1; }
+
+DWORD HostWordsPerRow(const EngineRegisters& regs, unsigned bytes) {
+    const long long w = HostWidth(regs);
+    if (MonoHost(regs)) return static_cast<DWORD>(((regs.At(O2dSrcPos) & 31) + w + 31) / 32);
+    return static_cast<DWORD>((w * bytes + 3) / 4);
+}
+
+// The source pixel of operation pixel (j, i); false when it leaves the
+// destination alone (a transparent 0 bit).
+using SourceFn = std::function<bool(long long j, long long i, DWORD* s)>;
+
+void Execute(const EngineRegisters& regs, VideoMemory memory, agp::FaultSink& faults, const SourceFn* host);
+
+}  // namespace
+
+DWORD OlderHostWordsOwed(const EngineRegisters& regs, agp::FaultSink& faults) {
+    const unsigned B = DepthBytes(regs, faults);
+    if (B == 0) return 0;
+    return HostWordsPerRow(regs, B) * static_cast<DWORD>(HostHeight(regs));
+}
+
+void ExecuteOlderHost(const EngineRegisters& regs, const std::vector<DWORD>& host, VideoMemory memory,
+                      agp::FaultSink& faults) {
+    agp::FaultSink quiet;
+    const unsigned B = DepthBytes(regs, quiet);
+    if (B == 0) return;
+    const DWORD perRow = HostWordsPerRow(regs, B);
+    if (host.size() < static_cast<size_t>(perRow) * static_cast<size_t>(HostHeight(regs))) return;
+    const bool mono = MonoHost(regs);
+    const bool transparent = regs.At(O2dCommand) & command::TRANSPARENT;
+    const DWORD s0 = regs.At(O2dSrcPos) & 31;
+    const DWORD fg = regs.At(O2dFgColor) & DepthMask(B), bg = regs.At(O2dBgColor) & DepthMask(B);
+    const SourceFn source = [&](long long j, long long i, DWORD* s) {
+        const DWORD* row = host.data() + static_cast<size_t>(i) * perRow;
+        if (mono) {
+            const long long k = s0 + j;
+            const DWORD byte = (row[k >> 5] >> (8 * ((k >> 3) & 3))) & 0xFF;
+            const bool one = (byte >> (7 - (k & 7))) & 1;
+            if (!one && transparent) return false;
+            *s = one ? fg : bg;
+            return true;
+        }
+        const long long q = j * B;
+        *s = (row[q / 4] >> (8 * (q % 4))) & DepthMask(B);
+        return true;
+    };
+    Execute(regs, memory, faults, &source);
+}
+
 void ExecuteOlderRectangle(const EngineRegisters& regs, VideoMemory memory, agp::FaultSink& faults) {
+    Execute(regs, memory, faults, nullptr);
+}
+
+void ExecuteOlderLine(const EngineRegisters& regs, VideoMemory memory, agp::FaultSink& faults) {
+    const DWORD cmd = regs.At(O2dCommand);
+    const unsigned B = DepthBytes(regs, faults);
+    if (B == 0) return;
+    if (regs.At(O2dLineStyle) != line::SOLID_STYLE) {
+        char text[80];
+        std::snprintf(text, sizeof text, "older engine2d: line style 0x%08X is not solid", regs.At(O2dLineStyle));
+        faults.Fault(text);
+    }
+    const LineWalk walk{
+        .base = base::OFFSET.Get(regs.At(O2dDstBase)) * base::UNIT,
+        .pitch = pitch::DST.Get(regs.At(O2dPitch)) * pitch::UNIT,
+        .bytes = B,
+        .pixels = line::PIXELS.Get(regs.At(O2dDimension)),
+        .k1 = line::K1.GetSigned(regs.At(O2dSrcPos)),
+        .k2 = line::K2.GetSigned(regs.At(O2dSrcPos)),
+        .error = line::ERROR.GetSigned(regs.At(O2dLineError)),
+        .x = position::X.GetSigned(regs.At(O2dDstPos)),
+        .y = position::Y.GetSigned(regs.At(O2dDstPos)),
+        .yMajor = (cmd & command::LINE_Y_MAJOR) != 0,
+        .stepX = (cmd & command::X_DECREASING) ? -1 : 1,
+        .stepY = (cmd & command::Y_DECREASING) ? -1 : 1,
+        .clipLeft = clip::LEFT.GetSigned(regs.At(O2dClipTopLeft)),
+        .clipTop = clip::TOP.GetSigned(regs.At(O2dClipTopLeft)),
+        .clipRight = clip::RIGHT.GetSigned(regs.At(O2dClipBottomRight)),
+        .clipBottom = clip::BOTTOM.GetSigned(regs.At(O2dClipBottomRight)),
+        .color = regs.At(O2dFgColor),
+        .rop = static_cast<BYTE>(command::ROP3.Get(cmd)),
+    };
+    if (!WalkLine(walk, memory)) OutsideMemory(regs, faults);
+}
+
+namespace {
+
+void Execute(const EngineRegisters& regs, VideoMemory memory, agp::FaultSink& faults, const SourceFn* host) {
     const DWORD cmd = regs.At(O2dCommand);
     const DWORD op = command::OPERATION.Get(cmd);
     const BYTE rop = static_cast<BYTE>(command::ROP3.Get(cmd));
@@ -165,7 +272,9 @@ void ExecuteOlderRectangle(const EngineRegisters& regs, VideoMemory memory, agp:
             const long long x = x0 + stepX * j, sx = sx0 + stepX * j;
             if (clipOn && (x < clipLeft || x > clipRight || y < clipTop || y > clipBottom)) continue;
             DWORD s = 0, p = 0, d = 0;
-            if ((readS || keyed) && !src.Read(sx, sy, &s)) {
+            if (host) {
+                if (!(*host)(j, i, &s)) continue;
+            } else if ((readS || keyed) && !src.Read(sx, sy, &s)) {
                 outside = true;
                 continue;
             }
@@ -189,5 +298,7 @@ void ExecuteOlderRectangle(const EngineRegisters& regs, VideoMemory memory, agp:
     }
     if (outside) OutsideMemory(regs, faults);
 }
+
+}  // namespace
 
 }  // namespace sim::engine2d

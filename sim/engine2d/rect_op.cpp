@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/2d/regs/engine2d_regs.h"
+#include "sim/engine2d/line_walk.h"
 
 namespace sim::engine2d {
 namespace {
@@ -179,7 +180,6 @@ void ExecuteRectangle(const EngineRegisters& regs, VideoMemory memory, agp::Faul
 
 void ExecuteLine(const EngineRegisters& regs, VideoMemory memory, agp::FaultSink& faults) {
     const DWORD cmd = regs.At(R2dCommand);
-    const BYTE rop = static_cast<BYTE>(command::ROP3.Get(cmd));
     const unsigned B = DepthBytes(regs, faults);
     if (B == 0) return;
     if (regs.At(R2dLineStyle) != line::SOLID_STYLE) {
@@ -187,41 +187,27 @@ void ExecuteLine(const EngineRegisters& regs, VideoMemory memory, agp::FaultSink
         std::snprintf(text, sizeof text, "engine2d: line style 0x%08X is not solid", regs.At(R2dLineStyle));
         faults.Fault(text);
     }
-    const Plane dst(memory, base::DST.Get(regs.At(R2dDstBase)) * base::UNIT,
-                    pitch::DST.Get(regs.At(R2dPitch)) * pitch::UNIT, B);
-    const DWORD n = dimension::LINE_PIXELS.Get(regs.At(R2dDimension));
-    const long long k1 = line::K1.GetSigned(regs.At(R2dSrcPos));
-    const long long k2 = line::K2.GetSigned(regs.At(R2dSrcPos));
-    long long e = line::ERROR.GetSigned(regs.At(R2dLineError));
-    long long x = position::X.GetSigned(regs.At(R2dDstPos));
-    long long y = position::Y.GetSigned(regs.At(R2dDstPos));
-    const bool yMajor = cmd & command::LINE_Y_MAJOR;
-    const int stepX = (cmd & command::X_DECREASING) ? -1 : 1;
-    const int stepY = (cmd & command::Y_DECREASING) ? -1 : 1;
-    const long long clipLeft = clip::LEFT.GetSigned(regs.At(R2dClipTopLeft));
-    const long long clipTop = clip::TOP.GetSigned(regs.At(R2dClipTopLeft));
-    const long long clipRight = clip::RIGHT.GetSigned(regs.At(R2dClipBottomRight));
-    const long long clipBottom = clip::BOTTOM.GetSigned(regs.At(R2dClipBottomRight));
-    const DWORD fg = regs.At(R2dFgColor);
-    const bool readD = UsesDestination(rop);
-
-    bool outside = false;
-    for (DWORD i = 0; i < n; ++i) {
-        if (x >= clipLeft && x <= clipRight && y >= clipTop && y <= clipBottom) {
-            DWORD d = 0;
-            if ((readD && !dst.Read(x, y, &d)) || !dst.Write(x, y, Low(Rop3(rop, fg, 0, d), B))) outside = true;
-        }
-        const bool minor = e >= 0;
-        e += minor ? k2 : k1;
-        if (yMajor) {
-            y += stepY;
-            if (minor) x += stepX;
-        } else {
-            x += stepX;
-            if (minor) y += stepY;
-        }
-    }
-    if (outside) OutsideMemory(regs, faults);
+    const LineWalk walk{
+        .base = base::DST.Get(regs.At(R2dDstBase)) * base::UNIT,
+        .pitch = pitch::DST.Get(regs.At(R2dPitch)) * pitch::UNIT,
+        .bytes = B,
+        .pixels = dimension::LINE_PIXELS.Get(regs.At(R2dDimension)),
+        .k1 = line::K1.GetSigned(regs.At(R2dSrcPos)),
+        .k2 = line::K2.GetSigned(regs.At(R2dSrcPos)),
+        .error = line::ERROR.GetSigned(regs.At(R2dLineError)),
+        .x = position::X.GetSigned(regs.At(R2dDstPos)),
+        .y = position::Y.GetSigned(regs.At(R2dDstPos)),
+        .yMajor = (cmd & command::LINE_Y_MAJOR) != 0,
+        .stepX = (cmd & command::X_DECREASING) ? -1 : 1,
+        .stepY = (cmd & command::Y_DECREASING) ? -1 : 1,
+        .clipLeft = clip::LEFT.GetSigned(regs.At(R2dClipTopLeft)),
+        .clipTop = clip::TOP.GetSigned(regs.At(R2dClipTopLeft)),
+        .clipRight = clip::RIGHT.GetSigned(regs.At(R2dClipBottomRight)),
+        .clipBottom = clip::BOTTOM.GetSigned(regs.At(R2dClipBottomRight)),
+        .color = regs.At(R2dFgColor),
+        .rop = static_cast<BYTE>(command::ROP3.Get(cmd)),
+    };
+    if (!WalkLine(walk, memory)) OutsideMemory(regs, faults);
 }
 
 }  // namespace sim::engine2d

@@ -92,7 +92,7 @@ BENCHMARK(BM_MaskMemcpy)->Apply([](benchmark::internal::Benchmark* b) { Glyphs(b
 
 int main(int argc, char** argv) {
     return blt_bench::RunBenchmarks(argc, argv,
-                                    {{"--chip=rk60", [] { BenchChip = 0x1122; }},
+                                    {{"--chip=rk60", [] { BenchChip = blt_bench::BenchDisplay::RK60; }},
                                      {"--chip=rk70", [] { BenchChip = blt_bench::BenchDisplay::RK70; }}},
                                     [] { TheRig(); });
 }

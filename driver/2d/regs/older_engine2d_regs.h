@@ -47,7 +47,11 @@ namespace command {
 constexpr Field ROP3{31, 24};
 constexpr Field OPERATION{23, 0};
 constexpr uint32_t BITBLT = 0x00000001;         // every blit, fill and copy but the image-pattern fill
+constexpr uint32_t MASK_FILL_OP = 0x00000002;   // the image-pattern fill's operation bit, in place of BITBLT
 constexpr uint32_t ROTATE = 0x00000008;         // pixels go through the rotation sizes and the mode's angle
+constexpr uint32_t HOST_SOURCE = 0x00000040;    // the source arrives through the host-data window
+constexpr uint32_t MONO_SOURCE = 0x00000100;    // 1 bit a pixel: 1 = O2dFgColor, 0 = O2dBgColor
+constexpr uint32_t TRANSPARENT = 0x00000400;    // with MONO_SOURCE: 0 bits leave the destination alone
 constexpr uint32_t CLIP = 0x00001000;           // clip to O2dClipTopLeft..O2dClipBottomRight
 constexpr uint32_t FIXED_PATTERN = 0x00002000;  // O2dFgColor stands for the pattern
 constexpr uint32_t Y_DECREASING = 0x00004000;   // start at the last row, step upwards
@@ -57,7 +61,33 @@ constexpr uint32_t FILL = FIXED_PATTERN | BITBLT;          // fill, and copy wit
 constexpr uint32_t PATTERN_FILL = CLIP | BITBLT;           // pattern from memory at O2dPatternAddr
 constexpr uint32_t BLOCK_COPY = 0xCC000000 | FILL;         // the video-memory block copies (ROP 0xCC)
 constexpr uint32_t CLEAR = FILL;                           // with ROP 0x00
+// Host-data operations: the source is rows of the unrotated rectangle pushed
+// after the command. A 1-bpp row is ceil((s + w) / 32) words from bit
+// s = O2dSrcPos & 31, most significant bit of each byte first; a colour row is
+// ceil(w * B / 4) words of destination pixels, least significant byte first.
+constexpr uint32_t MONO_PAIR = 0x000A0000;                          // set together in every 1-bpp host operation
+constexpr uint32_t HOST_MONO = MONO_PAIR | MONO_SOURCE | HOST_SOURCE | BITBLT;  // 0x0A0141
+constexpr uint32_t HOST_COLOR = FIXED_PATTERN | HOST_SOURCE | BITBLT;           // 0x2041: pattern = O2dFgColor
+constexpr uint32_t HOST_COLOR_PATTERN = HOST_SOURCE | BITBLT;                   // 0x0041: pattern from memory
+// The image-pattern fill: O2dFgColor through the 1 bits of a clipped mask.
+constexpr uint32_t MASK_FILL = 0xCC000000 | MONO_PAIR | CLIP | TRANSPARENT | MONO_SOURCE | HOST_SOURCE | MASK_FILL_OP;
+// A solid line in O2dFgColor, always clipped; the octant is the direction
+// bits with LINE_Y_MAJOR.
+constexpr uint32_t LINE = 0x00103005;
+constexpr uint32_t LINE_Y_MAJOR = 0x00200000;
+constexpr uint32_t LINE_OCTANT = LINE_Y_MAJOR | X_DECREASING | Y_DECREASING;
 }  // namespace command
+
+// A line's registers: O2dDimension holds its pixel count, O2dSrcPos the
+// error's growth without (K1) and with (K2) a minor step, O2dLineError the
+// starting error; all signed. O2dLineStyle's 1 bits are the pixels drawn.
+namespace line {
+constexpr Field PIXELS{11, 0};
+constexpr Field K1{29, 16};
+constexpr Field K2{13, 0};
+constexpr Field ERROR{14, 0};
+constexpr uint32_t SOLID_STYLE = 0xFFFFFFFF;
+}  // namespace line
 
 // O2dMode.
 namespace mode {

@@ -31,6 +31,10 @@ inline constexpr ChipCase RK10{"RK10", 0x3344}, RK20{"RK20", 0x3157}, RK30{"RK30
     RK60{"RK60", 0x1122}, RK70{"RK70", 0x5122}, RK80{"RK80", 0x7122};
 inline constexpr ChipCase NewerEngineChips[] = {RK60, RK70, RK80};
 inline constexpr ChipCase OlderEngineChips[] = {RK10, RK20, RK50};
+inline constexpr ChipCase EngineChips[] = {RK60, RK70, RK80, RK10, RK20, RK50};
+inline constexpr bool IsOlderEngine(const ChipCase& c) { return c.id == RK10.id || c.id == RK20.id || c.id == RK50.id; }
+// RK10 never enables the command buffer.
+inline constexpr bool HasCommandBuffer(const ChipCase& c) { return c.id != RK10.id; }
 
 // Mode rows of the driver's table (640 x 480, 800 x 600, 1024 x 768, 480 x 234)
 // by depth.

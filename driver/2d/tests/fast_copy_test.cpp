@@ -4,6 +4,7 @@
 // through a window it gives back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ TEST_P(FastCopy, SmallCopiesLeaveTheEmulatedPixelsWithoutTheEngine) {
 
 std::vector<Config> Configs() {
     std::vector<Config> configs;
-    for (const ChipCase& chip : NewerEngineChips)
+    for (const ChipCase& chip : EngineChips)
         for (const ModeRow& mode : {Mode640x480x8, Mode800x600x16, Mode1024x768x32}) configs.push_back({chip, mode});
     return configs;
 }
@@ -58,12 +59,40 @@ INSTANTIATE_TEST_SUITE_P(Chips, FastCopy, ::testing::ValuesIn(Configs()), [](con
     return std::string(info.param.chip.name) + "_" + std::to_string(info.param.mode.bpp) + "bpp";
 });
 
+// A depth the copy has no row form for: nothing is written, and it still
+// reports success.
+TEST(FastCopyDepths, TwentyFourBitDestinationGetsNothing) {
+    HostScene scene({.chip = RK50, .mode = Mode640x480x16});
+    ASSERT_TRUE(scene.Ready());
+    GPESurf* dst = scene.board.SystemSurface(16, 8, gpe24Bpp);
+    BltHarness::Scramble(dst, 4);
+    const auto* bytes = static_cast<const BYTE*>(dst->Buffer());
+    const std::vector<BYTE> before(bytes, bytes + static_cast<size_t>(dst->Stride()) * dst->Height());
+    RECTL r{1, 1, 9, 5}, s{0, 0, 8, 4};
+    GPEBltParms parms{};
+    parms.pDst = dst;
+    parms.pSrc = scene.eight;
+    parms.prclDst = &r;
+    parms.prclSrc = &s;
+    parms.rop4 = 0xCCCC;
+    parms.pLookup = scene.lookup;
+    parms.xPositive = parms.yPositive = 1;
+    EXPECT_EQ(BltRoutineTable.XferFastCopy(&parms), 0);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), bytes));
+}
+
 // Called right after an engine clear of the same rectangle that the engine
 // still holds, the copy waits for it: the result is the copy.
-class FastCopyTiming : public ::testing::TestWithParam<bool> {};
+struct TimingCase {
+    ChipCase chip;
+    bool commandBuffer;
+};
+void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.chip.name << (c.commandBuffer ? " command run" : " direct"); }
+
+class FastCopyTiming : public ::testing::TestWithParam<TimingCase> {};
 
 TEST_P(FastCopyTiming, WaitsForTheEngineBeforeStoring) {
-    HostScene scene({.chip = RK70, .mode = Mode800x600x16, .commandBuffer = GetParam()});
+    HostScene scene({.chip = GetParam().chip, .mode = Mode800x600x16, .commandBuffer = GetParam().commandBuffer});
     ASSERT_TRUE(scene.Ready());
     sim::engine2d::EngineOps& engine = *scene.board.Engine();
     engine.SetTiming(Timing::Deferred, 50);
@@ -92,8 +121,12 @@ TEST_P(FastCopyTiming, WaitsForTheEngineBeforeStoring) {
                 << x << ", " << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, FastCopyTiming, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "CommandRun" : "Direct"; });
+INSTANTIATE_TEST_SUITE_P(Builds, FastCopyTiming,
+                         ::testing::Values(TimingCase{RK70, false}, TimingCase{RK70, true}, TimingCase{RK10, false},
+                                           TimingCase{RK20, true}, TimingCase{RK50, false}, TimingCase{RK50, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.chip.name) + (info.param.commandBuffer ? "_CommandRun" : "_Direct");
+                         });
 
 // Under hardware rotation a surface other than the primary is written
 // through a window that is given back; the primary has its own and takes none.
@@ -166,15 +199,18 @@ TEST_P(RotatedFastCopy, OtherSurfacesGoThroughAWindowGivenBack) {
 
 INSTANTIATE_TEST_SUITE_P(Chips, RotatedFastCopy,
                          ::testing::Values(RotatedCase{RK60, 1}, RotatedCase{RK70, 2}, RotatedCase{RK70, 3},
-                                           RotatedCase{RK80, 1}, RotatedCase{RK80, 3}),
+                                           RotatedCase{RK80, 1}, RotatedCase{RK80, 3}, RotatedCase{RK20, 1},
+                                           RotatedCase{RK20, 2}, RotatedCase{RK20, 3}),
                          [](const auto& info) {
                              return std::string(info.param.chip.name) + "_Degree" + std::to_string(info.param.rotation);
                          });
 
 // With every window taken the CPU cannot reach the turned surface: the
 // engine draws the copy instead of the CPU writing it unrotated.
-TEST(RotatedFastCopyWithoutAWindow, EngineDrawsIt) {
-    HostScene scene({.chip = RK70, .mode = Mode640x480x16, .rotation = 1, .videoMemory = 8u << 20});
+class RotatedFastCopyWithoutAWindow : public ::testing::TestWithParam<ChipCase> {};
+
+TEST_P(RotatedFastCopyWithoutAWindow, EngineDrawsIt) {
+    HostScene scene({.chip = GetParam(), .mode = Mode640x480x16, .rotation = 1, .videoMemory = 8u << 20});
     ASSERT_TRUE(scene.Ready());
     BltBoard& board = scene.board;
     Tamber& d = board.Device();
@@ -195,5 +231,8 @@ TEST(RotatedFastCopyWithoutAWindow, EngineDrawsIt) {
     ExpectTurned(board, off, reference, 1);
     EXPECT_TRUE(board.Engine()->Faults().Faults().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Chips, RotatedFastCopyWithoutAWindow, ::testing::Values(RK70, RK20),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Host-data blits through the front end on RK60, RK70 and RK80 at 8, 16 and
-// 32 bpp, with the command buffer off and on: every row must leave all of
+// Host-data blits through the front end on the newer engine's RK60, RK70 and
+// RK80 and the older engine's RK10, RK20 and RK50 at 8, 16 and 32 bpp, with
+// the command buffer off and on (RK10 has none): every row must leave all of
 // video memory as the class library's emulation leaves it, and must have
 // been drawn by the engine where the chip's routine takes it. Under hardware
 // rotation the monitor must show the emulated scene turned.
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "driver/2d/blt_routines.h"
+#include "driver/2d/tests/engine_configs.h"
 #include "driver/2d/tests/host_scene.h"
 #include "driver/2d/tests/turned_surface.h"
 #include "sim/scanout/scanout.h"
@@ -18,22 +20,12 @@ namespace {
 
 using namespace blt_test;
 
-struct Config {
-    ChipCase chip;
-    ModeRow mode;
-    bool commandBuffer;
-};
-
-void PrintTo(const Config& c, std::ostream* os) {
-    *os << c.chip.name << " " << c.mode.bpp << " bpp" << (c.commandBuffer ? " command buffer" : " direct");
-}
-
-bool Is(const Config& c, const ChipCase& chip) { return c.chip.id == chip.id; }
+bool Is(const EngineConfig& c, const ChipCase& chip) { return c.chip.id == chip.id; }
 
 struct Row {
     std::string name;
     std::function<Blit(HostScene&)> blit;
-    std::function<bool(const Config&)> engine;  // the engine draws it on this configuration
+    std::function<bool(const EngineConfig&)> engine;  // the engine draws it on this configuration
 };
 
 // The source-reading ROP3s the harness's copy table holds, less those without
@@ -46,7 +38,9 @@ std::string Hex(unsigned v) {
     return text;
 }
 
-bool MonoOnEngine(const Config& c, LONG sl) {
+bool MonoOnEngine(const EngineConfig& c, LONG sl) {
+    // The older engine expands onto every depth and from any bit.
+    if (IsOlderEngine(c.chip)) return true;
     // An 8-bpp destination is always emulated; RK60's direct build takes
     // only sources that start a word.
     if (c.mode.bpp == 8) return false;
@@ -55,16 +49,16 @@ bool MonoOnEngine(const Config& c, LONG sl) {
 
 std::vector<Row> Rows() {
     std::vector<Row> rows;
-    auto always = [](const Config&) { return true; };
+    auto always = [](const EngineConfig&) { return true; };
     // Widths whose rows end 1, 2 and 3 bytes into a word (RK80's 1-bpp runs
     // count bytes), and one of several words.
     for (const LONG sl : {0, 5, 31, 37})
         for (const LONG w : {3, 11, 19, 40})
             rows.push_back({"mono from " + std::to_string(sl) + ", " + std::to_string(w) + " wide",
                             [sl, w](HostScene& s) { return HostBlit(s.primary, 17 + w, 23 + sl, w, 9, s.mono, sl, 3, s.monoLookup); },
-                            [sl](const Config& c) { return MonoOnEngine(c, sl); }});
+                            [sl](const EngineConfig& c) { return MonoOnEngine(c, sl); }});
     rows.push_back({"mono, 3 rows of 9 bytes", [](HostScene& s) { return HostBlit(s.primary, 300, 200, 72, 3, s.mono, 0, 0, s.monoLookup); },
-                    [](const Config& c) { return MonoOnEngine(c, 0); }});
+                    [](const EngineConfig& c) { return MonoOnEngine(c, 0); }});
     for (const LONG w : {1, 2, 3, 5, 7, 64})
         for (const LONG sl : {0, 3}) {
             rows.push_back({"8 bpp from " + std::to_string(sl) + ", " + std::to_string(w) + " wide",
@@ -91,7 +85,7 @@ std::vector<Row> Rows() {
                     always});
     for (const BYTE rop : SOURCE_ROPS) {
         rows.push_back({"mono ROP3 " + Hex(rop), [rop](HostScene& s) { return HostBlit(s.primary, 9, 300, 50, 7, s.mono, 0, 9, s.monoLookup, rop); },
-                        [](const Config& c) { return MonoOnEngine(c, 0); }});
+                        [](const EngineConfig& c) { return MonoOnEngine(c, 0); }});
         rows.push_back({"8 bpp ROP3 " + Hex(rop), [rop](HostScene& s) { return HostBlit(s.primary, 90, 300, 33, 5, s.eight, 4, 9, s.lookup, rop); },
                         always});
         rows.push_back({"native ROP3 " + Hex(rop), [rop](HostScene& s) { return HostBlit(s.primary, 190, 300, 33, 5, s.native, 4, 9, nullptr, rop); },
@@ -101,16 +95,16 @@ std::vector<Row> Rows() {
     // them. An 8-bpp source without one onto 8 bpp is a copy of the same
     // format.
     rows.push_back({"mono without a lookup", [](HostScene& s) { return HostBlit(s.primary, 30, 30, 64, 20, s.mono, 5, 0, nullptr); },
-                    [](const Config&) { return false; }});
+                    [](const EngineConfig&) { return false; }});
     rows.push_back({"8 bpp without a lookup", [](HostScene& s) { return HostBlit(s.primary, 30, 130, 64, 70, s.eight, 5, 0, nullptr, 0x66); },
-                    [](const Config& c) { return c.mode.bpp == 8; }});
+                    [](const EngineConfig& c) { return c.mode.bpp == 8; }});
     return rows;
 }
 
-class HostBltCompare : public ::testing::TestWithParam<Config> {};
+class HostBltCompare : public ::testing::TestWithParam<EngineConfig> {};
 
 TEST_P(HostBltCompare, EveryRowLeavesTheEmulatedPixels) {
-    const Config& c = GetParam();
+    const EngineConfig& c = GetParam();
     HostScene scene({.chip = c.chip, .mode = c.mode, .commandBuffer = c.commandBuffer});
     ASSERT_TRUE(scene.Ready());
     for (const Row& row : Rows()) {
@@ -125,18 +119,7 @@ TEST_P(HostBltCompare, EveryRowLeavesTheEmulatedPixels) {
     EXPECT_TRUE(scene.board.Engine()->Faults().Faults().empty());
 }
 
-std::vector<Config> Configs() {
-    std::vector<Config> configs;
-    for (const ChipCase& chip : NewerEngineChips)
-        for (const ModeRow& mode : {Mode640x480x8, Mode800x600x16, Mode1024x768x32})
-            for (const bool commandBuffer : {false, true}) configs.push_back({chip, mode, commandBuffer});
-    return configs;
-}
-
-INSTANTIATE_TEST_SUITE_P(Chips, HostBltCompare, ::testing::ValuesIn(Configs()), [](const auto& info) {
-    return std::string(info.param.chip.name) + "_" + std::to_string(info.param.mode.bpp) + "bpp_" +
-           (info.param.commandBuffer ? "CommandBuffer" : "Direct");
-});
+INSTANTIATE_TEST_SUITE_P(Chips, HostBltCompare, ::testing::ValuesIn(EngineConfigs()), EngineConfigName);
 
 // In command-buffer mode the front end keeps a blit whose host data reach
 // 6 MB on the emulated path; one just below goes to the engine.
@@ -164,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Chips, HostDataSizeGate, ::testing::ValuesIn(NewerEngin
 
 // Under hardware rotation the engine places the host data turned; the scene
 // drawn on the primary must reach the monitor as the emulation draws it on
-// an unrotated copy, turned by the test. A 1-bpp source is accelerated only
-// when its rectangle ends with its row (8 x the stride).
+// an unrotated copy, turned by the test. On the newer engine a 1-bpp source
+// is accelerated only when its rectangle ends with its row (8 x the stride).
 struct RotatedCase {
     ChipCase chip;
     ModeRow mode;
@@ -192,6 +175,11 @@ std::vector<RotatedCase> RotatedCases() {
             for (const bool commandBuffer : {false, true}) cases.push_back({chip, Mode640x480x16, rotation, commandBuffer});
     cases.push_back({RK80, Mode640x480x32, 1, true});
     cases.push_back({RK70, Mode640x480x32, 3, false});
+    // RK20 turns host data in its older engine.
+    for (const DWORD rotation : {1u, 2u, 3u})
+        for (const bool commandBuffer : {false, true}) cases.push_back({RK20, Mode640x480x16, rotation, commandBuffer});
+    cases.push_back({RK20, Mode640x480x32, 1, false});
+    cases.push_back({RK20, Mode640x480x32, 2, true});
     return cases;
 }
 
@@ -214,8 +202,9 @@ TEST_P(RotatedHostBlits, MonitorShowsTheEmulatedSceneTurned) {
     DrawHostScene(&emulation, reference, scene, scene.monoLookup, scene.lookup, scene.native);
     scene.board.Engine()->Drain();
     // The clear, the first mono blit, the 8-bpp and the native blit; the
-    // second mono blit does not end with its row.
-    EXPECT_EQ(scene.board.Engine()->Executed().size(), before + 4);
+    // second mono blit, which does not end with its row, only on the older
+    // engine.
+    EXPECT_EQ(scene.board.Engine()->Executed().size(), before + (IsOlderEngine(c.chip) ? 5 : 4));
 
     const sim::scanout::PipePicture picture = scene.board.Board().Find<sim::scanout::Scanout>()->Pipe(0);
     ASSERT_TRUE(picture.running);

@@ -132,9 +132,10 @@ TEST_P(GuardedSources, NoByteAfterARowIsRead) {
 
 std::vector<GuardConfig> GuardConfigs() {
     std::vector<GuardConfig> configs;
-    for (const ChipCase& chip : NewerEngineChips)
+    for (const ChipCase& chip : EngineChips)
         for (const bool commandBuffer : {false, true})
-            for (const ModeRow& mode : {Mode640x480x8, Mode640x480x16}) configs.push_back({chip, commandBuffer, mode});
+            for (const ModeRow& mode : {Mode640x480x8, Mode640x480x16})
+                if (!commandBuffer || HasCommandBuffer(chip)) configs.push_back({chip, commandBuffer, mode});
     return configs;
 }
 

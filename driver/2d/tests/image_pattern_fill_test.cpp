@@ -1,6 +1,6 @@
 // The mask fill (a solid colour through a 1-bpp mask, ROP4 0xAAF0) on RK60,
-// RK70 and RK80 at 8, 16 and 32 bpp with the command buffer off and on: every
-// mask case must leave video memory as the class library's emulation leaves
+// RK70, RK80 and the older RK10, RK20, RK50 at 8, 16 and 32 bpp with the
+// command buffer off and on (RK10 has none): every mask case must leave video memory as the class library's emulation leaves
 // it, on the engine. Also what the direct builds push to the host-data
 // window, the colour translation, masks that end at a guard page, and the
 // masks that are left to the emulation.
@@ -15,9 +15,10 @@
 
 #include "driver/2d/blt_routines.h"
 #include "driver/2d/regs/engine2d_regs.h"
+#include "driver/2d/tests/engine_configs.h"
 #include "driver/2d/tests/guarded_rows.h"
-#include "driver/agp/regs/run_format.h"
 #include "driver/2d/tests/host_scene.h"
+#include "driver/agp/regs/run_format.h"
 #include "driver/core/device_objects.h"
 #include "platform/gpe/pixel.h"
 #include "platform/testing/fault_recorder.h"
@@ -26,29 +27,6 @@ namespace {
 
 using namespace blt_test;
 using namespace r2d;
-
-struct Config {
-    ChipCase chip;
-    ModeRow mode;
-    bool commandBuffer;
-};
-
-void PrintTo(const Config& c, std::ostream* os) {
-    *os << c.chip.name << " " << c.mode.bpp << " bpp" << (c.commandBuffer ? " command buffer" : " direct");
-}
-
-std::string ConfigName(const ::testing::TestParamInfo<Config>& info) {
-    return std::string(info.param.chip.name) + "_" + std::to_string(info.param.mode.bpp) + "bpp_" +
-           (info.param.commandBuffer ? "CommandBuffer" : "Direct");
-}
-
-std::vector<Config> Configs() {
-    std::vector<Config> configs;
-    for (const ChipCase& chip : NewerEngineChips)
-        for (const ModeRow& mode : {Mode640x480x8, Mode800x600x16, Mode1024x768x32})
-            for (const bool commandBuffer : {false, true}) configs.push_back({chip, mode, commandBuffer});
-    return configs;
-}
 
 // The scene's 1-bpp surface as a bottom-up bitmap: the same rows, stored
 // last row first, stepped through with a negative stride.
@@ -69,10 +47,10 @@ Blit MaskFill(GPESurf* dst, LONG x, LONG y, GPESurf* mask, RECTL m, COLOR color)
                 .rop4 = 0xAAF0, .solidColor = color};
 }
 
-class MaskFillCompare : public ::testing::TestWithParam<Config> {};
+class MaskFillCompare : public ::testing::TestWithParam<EngineConfig> {};
 
 TEST_P(MaskFillCompare, EveryMaskLeavesTheEmulatedPixels) {
-    const Config& c = GetParam();
+    const EngineConfig& c = GetParam();
     HostScene scene({.chip = c.chip, .mode = c.mode, .commandBuffer = c.commandBuffer});
     ASSERT_TRUE(scene.Ready());
     BottomUp bottomUp(scene.mono);
@@ -105,7 +83,7 @@ TEST_P(MaskFillCompare, EveryMaskLeavesTheEmulatedPixels) {
     EXPECT_TRUE(scene.board.Engine()->Faults().Faults().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Chips, MaskFillCompare, ::testing::ValuesIn(Configs()), ConfigName);
+INSTANTIATE_TEST_SUITE_P(Chips, MaskFillCompare, ::testing::ValuesIn(EngineConfigs()), EngineConfigName);
 
 // A converter of the library's kind: turns the colour's bits over.
 struct Inverting : ColorConverter {
@@ -116,7 +94,7 @@ struct Inverting : ColorConverter {
 // solidColor goes through pLookup and then pConvert at every depth; the
 // emulation of the same mask with the colour so translated is the picture.
 TEST_P(MaskFillCompare, ColourThroughLookupAndConverter) {
-    const Config& c = GetParam();
+    const EngineConfig& c = GetParam();
     HostScene scene({.chip = c.chip, .mode = c.mode, .commandBuffer = c.commandBuffer});
     ASSERT_TRUE(scene.Ready());
     const int bpp = static_cast<int>(c.mode.bpp);
@@ -241,10 +219,10 @@ TEST(MaskFillRotated, NinetyDegreesDropsTheClipAndKeepsItsRegisters) {
 
 // Masks whose rows end right before an inaccessible page: no build reads
 // past them, RK60's realignment included.
-class GuardedMasks : public ::testing::TestWithParam<Config> {};
+class GuardedMasks : public ::testing::TestWithParam<EngineConfig> {};
 
 TEST_P(GuardedMasks, NothingPastTheMaskIsRead) {
-    const Config& c = GetParam();
+    const EngineConfig& c = GetParam();
     HostScene scene({.chip = c.chip, .mode = c.mode, .commandBuffer = c.commandBuffer});
     ASSERT_TRUE(scene.Ready());
     GuardedRows rows(8, 4, true);
@@ -261,10 +239,12 @@ TEST_P(GuardedMasks, NothingPastTheMaskIsRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chips, GuardedMasks,
-                         ::testing::Values(Config{RK60, Mode800x600x16, false}, Config{RK60, Mode800x600x16, true},
-                                           Config{RK70, Mode640x480x8, false}, Config{RK70, Mode1024x768x32, true},
-                                           Config{RK80, Mode800x600x16, false}, Config{RK80, Mode800x600x16, true}),
-                         ConfigName);
+                         ::testing::Values(EngineConfig{RK60, Mode800x600x16, false}, EngineConfig{RK60, Mode800x600x16, true},
+                                           EngineConfig{RK70, Mode640x480x8, false}, EngineConfig{RK70, Mode1024x768x32, true},
+                                           EngineConfig{RK80, Mode800x600x16, false}, EngineConfig{RK80, Mode800x600x16, true},
+                                           EngineConfig{RK10, Mode800x600x16, false}, EngineConfig{RK20, Mode800x600x16, false},
+                                           EngineConfig{RK20, Mode1024x768x32, true}, EngineConfig{RK50, Mode800x600x16, true}),
+                         EngineConfigName);
 
 // A direct build pushes a mask to ascending window addresses: a mask whose
 // words would run past the 8 MB register window is left to the emulation,
@@ -300,7 +280,8 @@ TEST_P(LargeMasks, WordsBeyondTheWindowAreEmulated) {
 INSTANTIATE_TEST_SUITE_P(Direct, LargeMasks,
                          ::testing::Values(LargeMask{RK70, 0, 32768, true}, LargeMask{RK70, 0, 32769, false},
                                            // RK60 realigns from one word above the start: one word less room.
-                                           LargeMask{RK60, 8, 32768, false}, LargeMask{RK60, 0, 32768, true}),
+                                           LargeMask{RK60, 8, 32768, false}, LargeMask{RK60, 0, 32768, true},
+                                           LargeMask{RK20, 0, 32768, true}, LargeMask{RK20, 0, 32769, false}),
                          [](const auto& info) {
                              return std::string(info.param.chip.name) + "_From" + std::to_string(info.param.maskLeft) + "_" +
                                     std::to_string(info.param.rows) + "Rows";

@@ -2,8 +2,9 @@
 // one table of segments: the eight octants, lengths 1, 2, 17 and the whole
 // screen, slopes 0 and 1 and just off them, starts inside and outside the
 // clip, clips cutting a line's start, middle and end; at 8, 16 and 32 bpp on
-// RK60, RK70 and RK80 in both builds. Every copy-pen segment must be drawn
-// by the engine and leave video memory exactly as the emulation does.
+// both engines' chips in both builds, and on the primaries RK60-RK80 and
+// RK20 keep turned. Every copy-pen segment must be drawn by the engine and
+// leave video memory exactly as the emulation does.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -102,15 +103,18 @@ TEST_P(LineCompare, EngineLinesEqualTheEmulatedLines) {
 
 std::vector<CompareCase> Cases() {
     std::vector<CompareCase> cases;
-    for (const ChipCase& chip : NewerEngineChips)
+    for (const ChipCase& chip : EngineChips)
         for (const ModeRow& mode : {Mode640x480x8, Mode640x480x16, Mode640x480x32})
-            for (const bool commandBuffer : {false, true}) cases.push_back({chip, mode, commandBuffer, 0});
+            for (const bool commandBuffer : {false, true})
+                if (!commandBuffer || HasCommandBuffer(chip)) cases.push_back({chip, mode, commandBuffer, 0});
     // The primary the hardware keeps turned: the CPU sees it unrotated
     // through its window, so the same comparison holds.
     for (const DWORD rotation : {1u, 2u, 3u}) {
         cases.push_back({RK70, Mode640x480x16, false, rotation});
         cases.push_back({RK80, Mode640x480x32, true, rotation});
         cases.push_back({RK60, Mode640x480x8, true, rotation});
+        cases.push_back({RK20, Mode640x480x16, rotation != 2, rotation});
+        cases.push_back({RK20, Mode640x480x32, rotation == 2, rotation});
     }
     return cases;
 }

@@ -1,7 +1,7 @@
 // Which lines the engine takes and how the others are drawn: the lines it
 // must leave to the emulation, the drain before the first emulated line
 // after engine lines, the terms it scales down, the phases of Line, and bad
-// or oversized lines.
+// or oversized lines, on both engines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,30 +57,44 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EmulatedLines,
                                            EmulatedCase{"UnequalMixBytes", RK60, Mix(R2_COPYPEN, R2_NOT), false, 1},
                                            EmulatedCase{"SystemMemory", RK70, Mix(R2_COPYPEN, R2_COPYPEN), true, 1},
                                            EmulatedCase{"TwoDeviceObjects", RK80, Mix(R2_COPYPEN, R2_COPYPEN), false, 2},
-                                           EmulatedCase{"RK40WithoutLineEntry", RK40, Mix(R2_COPYPEN, R2_COPYPEN), false, 1}),
+                                           EmulatedCase{"RK40WithoutLineEntry", RK40, Mix(R2_COPYPEN, R2_COPYPEN), false, 1},
+                                           EmulatedCase{"OlderUnequalMixBytes", RK20, Mix(R2_XORPEN, R2_COPYPEN), false, 1},
+                                           EmulatedCase{"OlderSystemMemory", RK10, Mix(R2_XORPEN, R2_XORPEN), true, 1},
+                                           EmulatedCase{"OlderTwoDeviceObjects", RK50, Mix(R2_NOT, R2_NOT), false, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // In the deferred timing the engine draws a line only when its status is
 // read or it is drained: an emulated line over it that did not drain would
 // be drawn first and then overwritten.
-class LineDrain : public ::testing::TestWithParam<bool> {};
+struct DrainCase {
+    ChipCase chip;
+    bool commandBuffer;
+};
+
+void PrintTo(const DrainCase& c, std::ostream* os) { *os << c.chip.name << (c.commandBuffer ? " command run" : " direct"); }
+
+class LineDrain : public ::testing::TestWithParam<DrainCase> {};
 
 TEST_P(LineDrain, FirstEmulatedLineAfterEngineLinesDrainsOnce) {
-    BltBoard board({.chip = RK70, .mode = Mode640x480x16, .commandBuffer = GetParam(), .videoMemory = 8u << 20});
+    const DrainCase& c = GetParam();
+    BltBoard board({.chip = c.chip, .mode = Mode640x480x16, .commandBuffer = c.commandBuffer, .videoMemory = 8u << 20});
     ASSERT_TRUE(board.Ready());
+    // The destination base: where each engine takes the marker.
+    const DWORD dstBase = IsOlderEngine(c.chip) ? 0x034 : R2dDstBase;
     board.Engine()->SetTiming(Timing::Deferred, 1000);
     GPESurf* p = board.Primary();
     BltHarness::Scramble(p, 11);
     const Segment engineLine{.dst = p, .from = {10, 100}, .to = {300, 100}, .color = 0x07E0};
-    const Segment xorLine{.dst = p, .from = {100, 20}, .to = {104, 200}, .color = 0xFFFF, .mix = Mix(R2_XORPEN, R2_XORPEN)};
-    const Segment xorAgain{.dst = p, .from = {200, 20}, .to = {196, 200}, .color = 0x0F0F, .mix = Mix(R2_XORPEN, R2_XORPEN)};
-    const std::vector<DWORD> earlier = board.Writes(R2dDstBase);
+    // Mix bytes that differ: emulated on both engines.
+    const Segment xorLine{.dst = p, .from = {100, 20}, .to = {104, 200}, .color = 0xFFFF, .mix = Mix(R2_XORPEN, R2_COPYPEN)};
+    const Segment xorAgain{.dst = p, .from = {200, 20}, .to = {196, 200}, .color = 0x0F0F, .mix = Mix(R2_XORPEN, R2_COPYPEN)};
+    const std::vector<DWORD> earlier = board.Writes(dstBase);
     const auto marksBefore = std::count(earlier.begin(), earlier.end(), 0xAAAA5555u);
     LineHarness harness(board);
     const Comparison result = harness.Compare({engineLine, engineLine, xorLine, xorAgain});
     EXPECT_TRUE(result.same) << result.difference;
     EXPECT_EQ(result.engineOperations, 2u);
-    const std::vector<DWORD> bases = board.Writes(R2dDstBase);
+    const std::vector<DWORD> bases = board.Writes(dstBase);
     EXPECT_EQ(std::count(bases.begin(), bases.end(), 0xAAAA5555u) - marksBefore, 1u) << "one drain for two lines";
     // The saved base goes back after the marker.
     const auto mark = std::find(bases.begin(), bases.end(), 0xAAAA5555u);
@@ -89,8 +103,12 @@ TEST_P(LineDrain, FirstEmulatedLineAfterEngineLinesDrainsOnce) {
     EXPECT_EQ(*(mark + 1), p->OffsetInVideoMemory() >> 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, LineDrain, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "CommandRun" : "Direct"; });
+INSTANTIATE_TEST_SUITE_P(Builds, LineDrain,
+                         ::testing::Values(DrainCase{RK70, false}, DrainCase{RK70, true}, DrainCase{RK20, false},
+                                           DrainCase{RK20, true}, DrainCase{RK50, true}, DrainCase{RK10, false}),
+                         [](const auto& info) {
+                             return std::string(info.param.chip.name) + (info.param.commandBuffer ? "_CommandRun" : "_Direct");
+                         });
 
 // A record as a caller of Line fills it.
 GPELineParms Parms(GPESurf* dst, LONG x, LONG y, int pixels, ULONG dM, ULONG dN, LONG gamma, int octant, RECTL* clip) {
@@ -114,23 +132,43 @@ SCODE RunLine(GPE* device, GPELineParms& p, EGPEPhase phase = gpeSingle) {
     return (device->*p.pLine)(&p);
 }
 
-TEST(LineTerms, LargeTermsAreHalvedTogether) {
-    BltBoard board({.chip = RK80, .mode = Mode640x480x16, .videoMemory = 8u << 20});
+// K1 = dN, K2 = dN - dM, E = dN + llGamma, halved until each fits.
+struct TermsCase {
+    ChipCase chip;
+    ULONG dM, dN;
+    LONG gamma;
+    LONG k1, k2, e;
+};
+void PrintTo(const TermsCase& c, std::ostream* os) { *os << c.chip.name; }
+
+class LineTerms : public ::testing::TestWithParam<TermsCase> {};
+
+TEST_P(LineTerms, LargeTermsAreHalvedTogether) {
+    const TermsCase& c = GetParam();
+    BltBoard board({.chip = c.chip, .mode = Mode640x480x16, .videoMemory = 8u << 20});
     ASSERT_TRUE(board.Ready());
     RECTL clip{0, 0, 640, 480};
-    GPELineParms p = Parms(board.Primary(), 5, 5, 100, 12000, 10000, -6000, 0, &clip);
+    GPELineParms p = Parms(board.Primary(), 5, 5, 100, c.dM, c.dN, c.gamma, 0, &clip);
     EXPECT_EQ(RunLine(&board.Device(), p), 0);
     const sim::engine2d::EngineRegisters regs = board.Engine()->Executed().back();
-    EXPECT_EQ(line::K1.GetSigned(regs.At(R2dSrcPos)), 5000);
-    EXPECT_EQ(line::K2.GetSigned(regs.At(R2dSrcPos)), -1000);
-    EXPECT_EQ(line::ERROR.GetSigned(regs.At(R2dLineError)), 2000);
+    // The newer engine's terms sit at 0x018 and 0x02C, the older one's at 0x008 and 0x028.
+    const bool older = IsOlderEngine(c.chip);
+    const DWORD terms = regs.At(older ? 0x008 : R2dSrcPos), error = regs.At(older ? 0x028 : R2dLineError);
+    EXPECT_EQ(line::K1.GetSigned(terms), c.k1);
+    EXPECT_EQ(line::K2.GetSigned(terms), c.k2);
+    EXPECT_EQ(line::ERROR.GetSigned(error), c.e);
     EXPECT_EQ(regs.At(R2dCommand), 0xF0103005u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Chips, LineTerms,
+                         ::testing::Values(TermsCase{RK80, 12000, 10000, -6000, 5000, -1000, 2000},
+                                           TermsCase{RK20, 30000, 20000, -25000, 5000, -2500, -1250}),
+                         [](const auto& info) { return std::string(info.param.chip.name); });
 
 // Known difference: with a minor extent of 8192 sixteenths or more the
 // engine walks halved terms, so its steps may fall one pixel from the
 // emulated line's; never more.
-TEST(LineTerms, ScaledLinesStayWithinOnePixelOfTheEmulatedLine) {
+TEST(ScaledLines, StayWithinOnePixelOfTheEmulatedLine) {
     BltBoard board({.chip = RK70, .mode = Mode1024x768x16});
     ASSERT_TRUE(board.Ready());
     GPESurf* p = board.Primary();
@@ -237,8 +275,11 @@ INSTANTIATE_TEST_SUITE_P(Entries, BadOctant,
 
 // The engine counts only 12 bits of pixels: a line of 4096 or more is drawn
 // whole by the emulation rather than cut short.
-TEST(LongLines, AreDrawnWhole) {
-    BltBoard board({.chip = RK80, .mode = Mode640x480x16, .videoMemory = 8u << 20});
+class LongLines : public ::testing::TestWithParam<DrainCase> {};
+
+TEST_P(LongLines, AreDrawnWhole) {
+    BltBoard board({.chip = GetParam().chip, .mode = Mode640x480x16, .commandBuffer = GetParam().commandBuffer,
+                    .videoMemory = 8u << 20});
     ASSERT_TRUE(board.Ready());
     BltHarness::Scramble(board.Primary(), 4);
     LineHarness harness(board);
@@ -249,5 +290,12 @@ TEST(LongLines, AreDrawnWhole) {
     EXPECT_TRUE(result.same) << result.difference;
     EXPECT_EQ(result.engineOperations, 1u) << "the short line still goes to the engine";
 }
+
+INSTANTIATE_TEST_SUITE_P(Chips, LongLines,
+                         ::testing::Values(DrainCase{RK80, false}, DrainCase{RK10, false}, DrainCase{RK20, true},
+                                           DrainCase{RK50, false}),
+                         [](const auto& info) {
+                             return std::string(info.param.chip.name) + (info.param.commandBuffer ? "_CommandRun" : "_Direct");
+                         });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver/2d/blt_routines.h"
+#include "driver/2d/host_data.h"
 #include "driver/2d/older_engine.h"
 #include "driver/2d/older_routines.h"
 #include "driver/2d/regs/older_engine2d_regs.h"
@@ -408,10 +409,25 @@ TEST_P(OlderRoutineSets, InstallTheBuildsOfTheChipsTransport) {
     EXPECT_EQ(t.CopyVideoMemoryRect, &CopyVideoMemoryRect);
     EXPECT_EQ(t.ClearVideoMemoryRect, &older2d::ClearVideoMemoryRect);
     for (const BltEntry cvt : {t.BltCvt15To16, t.BltCvt15To32, t.BltCvt16To15, t.BltCvt16To32}) EXPECT_NE(cvt, nullptr);
-    // Host data and lines come with their own routines; until then emulated.
-    for (const BltEntry e : {t.vMonoXfer, t.v8BppXfer, t.vNativeXfer, t.vPatMonoXfer, t.vPat8BppXfer, t.vImagePatFill, t.XferFastCopy})
-        EXPECT_EQ(e, nullptr);
-    EXPECT_EQ(t.AcceleratedSolidLine, nullptr);
+    // The host-data routines of the same build, with the chip's own form of
+    // host-data run, and the line of the same build; the CPU fast copy is
+    // one for both.
+    if (c.commandRuns) {
+        EXPECT_EQ(t.AcceleratedSolidLine, &AcceleratedSolidLine<CommandRunBuild>);
+        EXPECT_EQ(t.vMonoXfer, &vMonoXfer<CommandRunBuild>);
+        EXPECT_EQ(t.vImagePatFill, &vImagePatFill<CommandRunBuild>);
+        const bool rk20 = c.chip.id == RK20.id;
+        EXPECT_EQ(t.vImageTransfer, rk20 ? &vImageTransferRunRK20 : &vImageTransferRun);
+        EXPECT_EQ(t.v8BppImageTransfer, rk20 ? &v8BppImageTransferRunRK20 : &v8BppImageTransferRun);
+    } else {
+        EXPECT_EQ(t.AcceleratedSolidLine, &AcceleratedSolidLine<DirectBuild>);
+        EXPECT_EQ(t.vMonoXfer, &vMonoXfer<DirectBuild>);
+        EXPECT_EQ(t.vImagePatFill, &vImagePatFill<DirectBuild>);
+        EXPECT_EQ(t.vImageTransfer, &vImageTransferDirect);
+        EXPECT_EQ(t.v8BppImageTransfer, &v8BppImageTransferDirect);
+    }
+    for (const BltEntry e : {t.v8BppXfer, t.vNativeXfer, t.vPatMonoXfer, t.vPat8BppXfer}) EXPECT_NE(e, nullptr);
+    EXPECT_EQ(t.XferFastCopy, &v8bppXferFastCopy);
 
     // One fill: the same register writes reach the window whichever way,
     // through the command processor when the chip runs command runs.

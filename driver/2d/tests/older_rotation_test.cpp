@@ -32,7 +32,7 @@ Rgb Colour(DWORD pixel, int bpp) {
 }
 
 // Fills, a pattern fill, copies within the desktop in two directions, and a
-// copy from system memory, which the engine does not take yet.
+// copy from system memory, which the engine takes as host data.
 void DrawScene(GPE* device, GPESurf* desktop, GPESurf* brush, GPESurf* system, LONG w, LONG h) {
     auto run = [&](Blit b) { BltHarness::Run(device, b); };
     run({.dst = desktop, .dstRect = {0, 0, w, h}, .rop4 = 0xF0F0, .solidColor = 0x1111});
@@ -77,7 +77,8 @@ TEST_P(Rk20Rotation, MonitorShowsTheEmulatedSceneTurned) {
     DrawScene(&board.Device(), desktop, brush, system, W, H);
     DrawScene(&emulation, reference, brush, system, W, H);
     board.Engine()->Drain();
-    EXPECT_EQ(board.Engine()->Executed().size(), before + 6) << "fills, the pattern fill and the copies are the engine's";
+    EXPECT_EQ(board.Engine()->Executed().size(), before + 7)
+        << "fills, the pattern fill, the copies and the host-data copy are the engine's";
     EXPECT_TRUE(board.Engine()->Faults().Faults().empty());
 
     const sim::scanout::PipePicture picture = board.Board().Find<sim::scanout::Scanout>()->Pipe(0);

@@ -42,10 +42,6 @@ void DistinctBrush(GPESurf* brush, DWORD salt) {
 
 ULONG Rop4(BYTE rop3) { return static_cast<ULONG>(rop3) << 8 | rop3; }
 
-bool IsOlderEngine(const ChipCase& chip) {
-    return std::any_of(std::begin(OlderEngineChips), std::end(OlderEngineChips), [&](const ChipCase& c) { return c.id == chip.id; });
-}
-
 struct PatternRow {
     std::string name;
     RECTL rect;

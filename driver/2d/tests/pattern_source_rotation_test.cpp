@@ -72,8 +72,9 @@ TEST_P(RotatedPatternSource, MonitorShowsTheEmulatedSceneTurned) {
         gpe_pixel::Write(brush->GetPtr(0, i / 8), i % 8, bpp,
                          bpp == 8 ? static_cast<DWORD>(i * 3 + 40) : static_cast<DWORD>(i) * 0x0D4B3 + 0x00102030);
     const COLOR solid = 0x00123456 & gpe_pixel::AllOnes(bpp);
-    // An 8-bpp destination takes the solid brush through the lookup.
-    const COLOR painted = bpp == 8 ? scene.lookup[solid] : solid;
+    // An 8-bpp destination takes the solid brush through the lookup on the
+    // newer engine; the older one draws the colour as it is given.
+    const COLOR painted = bpp == 8 && !IsOlderEngine(c.chip) ? scene.lookup[solid] : solid;
     GPESurf* reference = scene.board.SystemSurface(desktop->ScreenWidth(), desktop->ScreenHeight(), desktop->Format());
     GPE emulation;
     const size_t before = scene.board.Engine()->Executed().size();
@@ -89,7 +90,7 @@ TEST_P(RotatedPatternSource, MonitorShowsTheEmulatedSceneTurned) {
 
 std::vector<RotatedCase> Cases() {
     std::vector<RotatedCase> cases;
-    for (const ChipCase& chip : NewerEngineChips)
+    for (const ChipCase& chip : {RK60, RK70, RK80, RK20})
         for (const ModeRow& mode : {Mode640x480x8, Mode640x480x16, Mode640x480x32})
             for (const DWORD rotation : {1u, 2u, 3u})
                 for (const bool commandBuffer : {false, true}) cases.push_back({chip, mode, rotation, commandBuffer});

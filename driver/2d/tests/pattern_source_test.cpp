@@ -1,5 +1,5 @@
-// Host data under a brush on RK60, RK70 and RK80 at 8, 16 and 32 bpp with the
-// command buffer off and on: a 1-bpp source through two colours or an 8-bpp
+// Host data under a brush on RK60, RK70, RK80 and the older RK10, RK20, RK50
+// at 8, 16 and 32 bpp with the command buffer off and on (RK10 has none): a 1-bpp source through two colours or an 8-bpp
 // source through a lookup, combined with a pattern brush of 64 distinct
 // pixels or a solid brush by ROP3s that use both pattern and source. Every
 // row must leave all of video memory as the class library's emulation leaves
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/2d/regs/engine2d_regs.h"
+#include "driver/2d/tests/engine_configs.h"
 #include "driver/2d/tests/host_scene.h"
 #include "platform/gpe/pixel.h"
 
@@ -19,29 +20,6 @@ namespace {
 
 using namespace blt_test;
 using namespace r2d;
-
-struct Config {
-    ChipCase chip;
-    ModeRow mode;
-    bool commandBuffer;
-};
-
-void PrintTo(const Config& c, std::ostream* os) {
-    *os << c.chip.name << " " << c.mode.bpp << " bpp" << (c.commandBuffer ? " command buffer" : " direct");
-}
-
-std::string ConfigName(const ::testing::TestParamInfo<Config>& info) {
-    return std::string(info.param.chip.name) + "_" + std::to_string(info.param.mode.bpp) + "bpp_" +
-           (info.param.commandBuffer ? "CommandBuffer" : "Direct");
-}
-
-std::vector<Config> Configs() {
-    std::vector<Config> configs;
-    for (const ChipCase& chip : NewerEngineChips)
-        for (const ModeRow& mode : {Mode640x480x8, Mode800x600x16, Mode1024x768x32})
-            for (const bool commandBuffer : {false, true}) configs.push_back({chip, mode, commandBuffer});
-    return configs;
-}
 
 // 64 pixels of which no two are equal, so that any misplaced one shows.
 void DistinctBrush(GPESurf* brush, DWORD salt) {
@@ -79,11 +57,13 @@ Blit UnderBrush(BrushScene& s, GPESurf* dst, RECTL r, GPESurf* src, LONG sl, LON
     return b;
 }
 
-bool Is(const Config& c, const ChipCase& chip) { return c.chip.id == chip.id; }
+bool Is(const EngineConfig& c, const ChipCase& chip) { return c.chip.id == chip.id; }
 
 // RK60's direct build takes only sources that start a word but any depth,
 // its command-run build both; RK70's and RK80's builds no 8-bpp destination.
-bool MonoOnEngine(const Config& c, LONG sl) {
+// The older engine takes them all.
+bool MonoOnEngine(const EngineConfig& c, LONG sl) {
+    if (IsOlderEngine(c.chip)) return true;
     if (Is(c, RK60)) return c.commandBuffer || sl == 0;
     return c.mode.bpp != 8;
 }
@@ -91,7 +71,7 @@ bool MonoOnEngine(const Config& c, LONG sl) {
 struct Row {
     std::string name;
     std::function<Blit(BrushScene&)> blit;
-    std::function<bool(const Config&)> engine;
+    std::function<bool(const EngineConfig&)> engine;
 };
 
 // ROP3s that use both the pattern and the source.
@@ -121,22 +101,22 @@ std::vector<Row> Rows() {
     for (const Origin& o : origins) {
         rows.push_back({std::string("mono, ") + o.name,
                         [o](BrushScene& s) { return UnderBrush(s, s.primary, o.rect, s.mono, 0, 3, 0xB8, &o.origin); },
-                        [](const Config& c) { return MonoOnEngine(c, 0); }});
+                        [](const EngineConfig& c) { return MonoOnEngine(c, 0); }});
         rows.push_back({std::string("8 bpp, ") + o.name,
                         [o](BrushScene& s) { return UnderBrush(s, s.primary, o.rect, s.eight, 3, 2, 0xE2, &o.origin); },
-                        [](const Config&) { return true; }});
+                        [](const EngineConfig&) { return true; }});
     }
     const POINTL origin{4, 6};
     for (const BYTE rop : PATTERN_SOURCE_ROPS) {
         rows.push_back({"mono ROP3 " + Hex(rop),
                         [rop, origin](BrushScene& s) { return UnderBrush(s, s.primary, {9, 300, 59, 307}, s.mono, 0, 9, rop, &origin); },
-                        [](const Config& c) { return MonoOnEngine(c, 0); }});
+                        [](const EngineConfig& c) { return MonoOnEngine(c, 0); }});
         rows.push_back({"mono solid brush ROP3 " + Hex(rop),
                         [rop](BrushScene& s) { return UnderBrush(s, s.primary, {9, 320, 59, 327}, s.mono, 0, 9, rop, nullptr); },
-                        [](const Config& c) { return MonoOnEngine(c, 0); }});
+                        [](const EngineConfig& c) { return MonoOnEngine(c, 0); }});
         rows.push_back({"8 bpp ROP3 " + Hex(rop),
                         [rop, origin](BrushScene& s) { return UnderBrush(s, s.primary, {90, 300, 123, 305}, s.eight, 4, 9, rop, &origin); },
-                        [](const Config&) { return true; }});
+                        [](const EngineConfig&) { return true; }});
     }
     // 1-bpp sources that start inside and past their first word, and widths
     // whose rows end inside a word.
@@ -146,42 +126,43 @@ std::vector<Row> Rows() {
                             [sl, w, origin](BrushScene& s) {
                                 return UnderBrush(s, s.primary, {17 + w, 23 + sl, 17 + 2 * w, 32 + sl}, s.mono, sl, 3, 0x96, &origin);
                             },
-                            [sl](const Config& c) { return MonoOnEngine(c, sl); }});
+                            [sl](const EngineConfig& c) { return MonoOnEngine(c, sl); }});
     for (const LONG w : {1, 2, 3, 7, 64})
         rows.push_back({"8 bpp " + std::to_string(w) + " wide",
                         [w, origin](BrushScene& s) { return UnderBrush(s, s.primary, {200, 100 + w, 200 + w, 109 + w}, s.eight, 1, 2, 0xB8, &origin); },
-                        // One pixel wide is left to the emulation.
-                        [w](const Config&) { return w > 1; }});
+                        // The newer engine leaves one pixel wide to the emulation.
+                        [w](const EngineConfig& c) { return w > 1 || IsOlderEngine(c.chip); }});
     rows.push_back({"8 bpp solid brush, 16 wide, ROP3 0xB8",
                     [](BrushScene& s) { return UnderBrush(s, s.primary, {300, 10, 316, 30}, s.eight, 2, 3, 0xB8, nullptr); },
-                    [](const Config&) { return true; }});
+                    [](const EngineConfig&) { return true; }});
     rows.push_back({"mono off screen",
                     [origin](BrushScene& s) { return UnderBrush(s, s.offscreen, {3, 4, 123, 60}, s.mono, 0, 1, 0xE2, &origin); },
-                    [](const Config& c) { return MonoOnEngine(c, 0); }});
+                    [](const EngineConfig& c) { return MonoOnEngine(c, 0); }});
     rows.push_back({"8 bpp off screen",
                     [origin](BrushScene& s) { return UnderBrush(s, s.offscreen, {5, 7, 150, 90}, s.eight, 0, 1, 0xFB, &origin); },
-                    [](const Config&) { return true; }});
+                    [](const EngineConfig&) { return true; }});
     rows.push_back({"8 bpp clipped to two rectangles",
                     [origin](BrushScene& s) {
                         Blit b = UnderBrush(s, s.primary, {50, 50, 170, 130}, s.eight, 7, 9, 0x96, &origin);
                         b.clip = {{0, 0, 90, 70}, {100, 100, 400, 300}};
                         return b;
                     },
-                    [](const Config&) { return true; }});
+                    [](const EngineConfig&) { return true; }});
     return rows;
 }
 
-// The emulation's record of a blit: an 8-bpp destination takes the solid
-// brush of an 8-bpp source through the blit's lookup.
-Blit Reference(const Config& c, Blit b) {
-    if (c.mode.bpp == 8 && b.src && b.src->Bpp() == 8 && b.solidColor != kNoSolidColor) b.solidColor = b.lookup[b.solidColor];
+// The emulation's record of a blit: on the newer engine an 8-bpp destination
+// takes the solid brush of an 8-bpp source through the blit's lookup; the
+// older engine takes it as it is given.
+Blit Reference(const EngineConfig& c, Blit b) {
+    if (!IsOlderEngine(c.chip) && c.mode.bpp == 8 && b.src && b.src->Bpp() == 8 && b.solidColor != kNoSolidColor) b.solidColor = b.lookup[b.solidColor];
     return b;
 }
 
-class PatternSourceCompare : public ::testing::TestWithParam<Config> {};
+class PatternSourceCompare : public ::testing::TestWithParam<EngineConfig> {};
 
 TEST_P(PatternSourceCompare, EveryRowLeavesTheEmulatedPixels) {
-    const Config& c = GetParam();
+    const EngineConfig& c = GetParam();
     BrushScene scene({.chip = c.chip, .mode = c.mode, .commandBuffer = c.commandBuffer});
     ASSERT_TRUE(scene.Ready());
     for (const Row& row : Rows()) {
@@ -197,7 +178,7 @@ TEST_P(PatternSourceCompare, EveryRowLeavesTheEmulatedPixels) {
     EXPECT_TRUE(scene.board.Engine()->Faults().Faults().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Chips, PatternSourceCompare, ::testing::ValuesIn(Configs()), ConfigName);
+INSTANTIATE_TEST_SUITE_P(Chips, PatternSourceCompare, ::testing::ValuesIn(EngineConfigs()), EngineConfigName);
 
 // The registers the brush leaves in the engine, as the board saw them.
 struct BrushRegisters {

@@ -1,9 +1,9 @@
 // What the monitor shows of a rotated desktop: a scene drawn through the DDI
 // in the desktop's own (unrotated) coordinates must reach the scan-out
-// turned, whether the hardware keeps the primary turned (RK60-RK80) or the
-// driver copies the drawn shadow into the rotated frame buffer after each
-// draw (RK40, and RK50 at 8 bpp). Each picture is held against the desktop
-// as the CPU sees it, turned by the test.
+// turned, whether the hardware keeps the primary turned (RK20, RK60-RK80) or
+// the driver copies the drawn shadow into the rotated frame buffer after each
+// draw (RK40, and RK10 and RK50 at 8 bpp). Each picture is held against the
+// desktop as the CPU sees it, turned by the test.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -105,7 +105,9 @@ TEST_P(HardwareRotatedMonitor, ShowsTheSceneTurned) {
 INSTANTIATE_TEST_SUITE_P(Chips, HardwareRotatedMonitor,
                          ::testing::Values(MonitorCase{RK60, Mode640x480x16, 1, true}, MonitorCase{RK70, Mode640x480x16, 2, true},
                                            MonitorCase{RK80, Mode640x480x16, 3, true}, MonitorCase{RK80, Mode640x480x32, 1, true},
-                                           MonitorCase{RK70, Mode800x600x16, 3, true}, MonitorCase{RK60, Mode640x480x32, 2, true}),
+                                           MonitorCase{RK70, Mode800x600x16, 3, true}, MonitorCase{RK60, Mode640x480x32, 2, true},
+                                           MonitorCase{RK20, Mode640x480x16, 1, true}, MonitorCase{RK20, Mode640x480x32, 2, true},
+                                           MonitorCase{RK20, Mode800x600x16, 3, true}),
                          [](const auto& info) { return Name(info.param); });
 
 // Pattern fills of a brush of 64 distinct pixels under every ROP path the
@@ -218,7 +220,11 @@ std::vector<MonitorCase> SoftwareCases() {
     std::vector<MonitorCase> cases;
     for (const DWORD rotation : {1u, 2u, 3u}) {
         for (const ModeRow& mode : {Mode640x480x8, Mode480x234x8}) cases.push_back({RK40, mode, rotation, true});
+        // The older engine draws its lines a second time, turned, into the
+        // frame buffer.
         cases.push_back({RK50, Mode640x480x8, rotation, true});
+        cases.push_back({RK10, Mode640x480x8, rotation, true});
+        cases.push_back({RK50, Mode480x234x8, rotation, true});
         // A width that is no multiple of 8: the shadow's rows at 90 and 270
         // degrees are not padded to it.
         cases.push_back({RK40, Mode1366x768x8, rotation, true});

@@ -70,6 +70,15 @@ constexpr uint32_t LEGACY_STREAM = 0xF2000000;
 constexpr uint32_t LegacyPairWord(uint32_t offset) { return LEGACY_PAIR | offset >> 2; }
 constexpr uint32_t LEGACY_REGULATOR_STREAM = 0xF210F110;  // 0x43C := next, then words to 0x440
 constexpr uint32_t LEGACY_PAD = 0xCCCCCCCC;
+// RK20 host data: a header counting n (at most 0xFFFF) words that go to the
+// host-data window, then the words, then LEGACY_HOST_FILLER when the next
+// write position is not a multiple of 8 bytes.
+constexpr uint32_t LEGACY_HOST_DATA = 0xF6000000;
+constexpr uint32_t LEGACY_HOST_DATA_TAG_MASK = 0xFE000000;
+constexpr uint32_t LEGACY_HOST_DATA_MAX_WORDS = 0xFFFF;
+constexpr uint32_t LegacyHostDataHeader(uint32_t n) { return LEGACY_HOST_DATA | ((n << 9) & 0x01FFFE00); }
+constexpr uint32_t LegacyHostDataWords(uint32_t header) { return (header >> 9) & 0xFFFF; }
+constexpr uint32_t LEGACY_HOST_FILLER = 0xC0CCCCCC;
 constexpr uint32_t LEGACY_DRAIN_FILL[2] = {0xCCCCCCC5, 0xDDD00000};
 constexpr uint32_t LEGACY_START_FILL[2] = {0xCCCCCCC6, 0xDDD00000};
 constexpr uint32_t LEGACY_WRAP_FILL[2] = {0xCCCCCCC3, 0xDDD33333};

@@ -27,6 +27,10 @@ struct RegisterCase {
     DWORD value;      // b
     DWORD onChip;     // what the simulated chip must hold afterwards
     size_t answerBytes;
+    // RK10-RK80's 2D engines take every word from 0x200000 up as host data,
+    // which keeps none of them: a word up there reads back only on a chip
+    // without one (RK40).
+    WORD chipId = BoardSetup{}.chipId;
 };
 void PrintTo(const RegisterCase& c, std::ostream* os) { *os << c.name; }
 
@@ -35,15 +39,15 @@ const RegisterCase RegisterCases[] = {
     {"SequencerByRegisterNumber", REGISTER_ACCESS_WRITE_CR, REGISTER_ACCESS_READ_CR, 0x14E, 0x3C, 0x3C, 1},
     {"SequencerByIndex", REGISTER_ACCESS_WRITE_SR, REGISTER_ACCESS_READ_SR, 0x4E, 0xC3, 0xC3, 1},
     {"WindowWord", REGISTER_ACCESS_WRITE_MMIO, REGISTER_ACCESS_READ_MMIO, 0x2EC, 0x12345678, 0x12345678, 4},
-    {"LastWindowWord", REGISTER_ACCESS_WRITE_MMIO, REGISTER_ACCESS_READ_MMIO, 0x7FFFFC, 0xCAFEF00D, 0xCAFEF00D, 4},
+    {"LastWindowWord", REGISTER_ACCESS_WRITE_MMIO, REGISTER_ACCESS_READ_MMIO, 0x7FFFFC, 0xCAFEF00D, 0xCAFEF00D, 4, 0x3343},
 };
 
 class RegisterAccess : public ::testing::TestWithParam<RegisterCase> {};
 
 TEST_P(RegisterAccess, WritesTheChipAndReadsItBack) {
-    EscapeBoard board;
-    ASSERT_TRUE(board.Ready());
     const RegisterCase& c = GetParam();
+    EscapeBoard board({.chipId = c.chipId});
+    ASSERT_TRUE(board.Ready());
     // The escape writes whatever word its caller names, not one of the driver's choosing.
     if (c.write == REGISTER_ACCESS_WRITE_MMIO) board.Board().Mmio().DeclareStorage("named by the caller", c.number);
     EXPECT_EQ(board.Escape(RegisterAccessEscape, {c.write, c.number, c.value, 0}), 1);

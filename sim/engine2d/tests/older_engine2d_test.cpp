@@ -1,10 +1,12 @@
 // The older 2D engine of RK10, RK20 and RK50 as the board runs it: its
 // register layout held against the numbers of the engine's description, the
-// key control, the order of an overlapping copy, RK20's rotation point map
-// and the busy bit of each chip.
+// key control, the order of an overlapping copy, RK20's rotation point map,
+// the busy bit of each chip, and the line walk with the drain read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "driver/2d/regs/older_engine2d_regs.h"
@@ -195,9 +197,141 @@ TEST(OlderEngineBoard, CommandsItDoesNotRunAreFaults) {
     chip.Engine().Faults().SetReportFaults(false);
     chip.Write(O2dCommand, 0);
     EXPECT_TRUE(chip.Engine().Faults().Faults().empty()) << "the reset's 0 is no operation";
-    chip.Write(O2dCommand, 0xCC000041);
+    chip.Write(O2dCommand, 0xCC000141);  // a 1-bpp host source without the pair bits
     EXPECT_EQ(chip.Engine().Faults().Faults().size(), 1u);
     EXPECT_TRUE(chip.Engine().Executed().empty());
+}
+
+// Host data with literal words: a 1-bpp source from bit 37 - 32 = 5 (the full
+// source x is programmed), expanded MSB first, one word pushed to an address
+// far up the window; a transparent 0 bit keeps its pixel.
+TEST(OlderEngineHost, MonoRowsExpandFromTheLowFiveBitsOfTheSourceX) {
+    for (const DWORD transparent : {0u, command::TRANSPARENT}) {
+        OlderBoard chip;
+        DWORD* px = chip.Pixels32(0x1000);
+        for (int i = 0; i < 8; ++i) px[i] = 0x77;
+        chip.Write(O2dMode, 0x300);
+        chip.Write(O2dFgColor, 0x00AABBCC);
+        chip.Write(O2dBgColor, 0x00112233);
+        chip.Write(O2dDstBase, 0x1000 >> 3);
+        chip.Write(O2dPitch, (64u & 0xFFF8) << 13 | 0x80000000);
+        chip.Write(O2dSrcPos, 37);
+        chip.Write(O2dDstPos, 1);
+        chip.Write(O2dDimension, 3);  // 4 x 1
+        chip.Write(O2dCommand, 0xCC000000 | command::HOST_MONO | transparent);
+        EXPECT_TRUE(chip.Engine().Executed().empty()) << "waits for its word";
+        // Bits 5-8 of the row: byte 0 = 0b00000101 -> bits 5, 6, 7 = 1, 0, 1;
+        // byte 1 = 0b10000000 -> bit 8 = 1.
+        chip.Write(0x7FFFFC, 0x0000'8005u);
+        ASSERT_EQ(chip.Engine().Executed().size(), 1u);
+        const DWORD bg = transparent ? 0x77 : 0x00112233;
+        const DWORD expected[] = {0x77, 0x00AABBCC, bg, 0x00AABBCC, 0x00AABBCC, 0x77};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(px[i], expected[i]) << "pixel " << i << " transparent " << transparent;
+        EXPECT_TRUE(chip.Engine().Faults().Faults().empty());
+    }
+}
+
+// 16-bpp colour rows of 3 pixels take two words; the mask fill paints its
+// colour through the 1 bits only, inside the clip.
+TEST(OlderEngineHost, ColourRowsAndTheClippedMaskFill) {
+    OlderBoard chip;
+    auto* px = reinterpret_cast<WORD*>(chip.board.VideoMemory() + 0x2000);
+    chip.Write(O2dMode, 0x100);
+    chip.Write(O2dDstBase, 0x2000 >> 3);
+    chip.Write(O2dPitch, (32u & 0xFFF8) << 13 | 0x80000000);
+    chip.Write(O2dSrcPos, 0);
+    chip.Write(O2dDstPos, 0);
+    chip.Write(O2dDimension, 1u << 16 | 2);  // 3 x 2
+    chip.Write(O2dCommand, 0xCC000000 | command::HOST_COLOR);
+    for (const DWORD word : {0x22221111u, 0x00003333u, 0x55554444u, 0x00006666u}) chip.Write(0x200000, word);
+    const WORD colour[] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(px[(i / 3) * 16 + i % 3], colour[i]) << "pixel " << i;
+
+    chip.Write(O2dFgColor, 0xABCD);
+    chip.Write(O2dDstPos, 0);
+    chip.Write(O2dDimension, 7);  // 8 x 1
+    chip.Write(O2dClipTopLeft, 0);
+    chip.Write(O2dClipBottomRight, 0u << 16 | 5);
+    chip.Write(O2dSrcPos, 0);
+    chip.Write(O2dCommand, command::MASK_FILL);
+    chip.Write(0x200000, 0xFFu);  // all eight bits set, the clip ends at x 5
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(px[x], x <= 5 ? 0xABCD : x < 3 ? colour[x] : 0) << "x " << x;
+    EXPECT_TRUE(chip.Engine().Faults().Faults().empty());
+}
+
+TEST(OlderEngineHost, UnderrunAndOverrunAreFaults) {
+    OlderBoard chip;
+    chip.Engine().Faults().SetReportFaults(false);
+    chip.Write(0x200000, 1);
+    EXPECT_EQ(chip.Engine().Faults().Faults().size(), 1u) << "a word nobody waits for";
+    chip.Write(O2dMode, 0x300);
+    chip.Write(O2dPitch, (64u & 0xFFF8) << 13 | 0x80000000);
+    chip.Write(O2dDimension, 1);  // 2 x 1 at 32 bpp: two words
+    chip.Write(O2dCommand, command::HOST_COLOR);
+    chip.Write(0x200000, 1);
+    chip.Write(O2dMode, 0x300);
+    EXPECT_EQ(chip.Engine().Faults().Faults().size(), 2u) << "a register written while a word is owed";
+    EXPECT_TRUE(chip.Engine().Executed().empty());
+}
+
+// A line as the engine is given it: (1, 1) in octant 0 with the terms of a
+// 4 x 2 slope (K1 = 32, K2 = -32, E = 0) steps to (2, 2), (3, 2), (4, 3);
+// octant 6 (y-major, right and up) mirrors it. The clip's inclusive right
+// edge 3 keeps (4, 3) untouched, and the ROP takes the pen as its pattern.
+TEST(OlderEngineLine, WalksTheTermsInsideTheClipWithTheMixsRop) {
+    struct Case {
+        DWORD octant;
+        BYTE rop;
+        std::vector<std::pair<int, int>> drawn;
+    };
+    const Case cases[] = {
+        {0x000000, 0xF0, {{1, 1}, {2, 2}, {3, 2}}},
+        {0x204000, 0x5A, {{4, 6}, {5, 5}, {5, 4}, {6, 3}}},
+    };
+    for (const Case& c : cases) {
+        OlderBoard chip;
+        const DWORD old = 0x0F0F0F0F, pen = 0x00FF00FF;
+        DWORD* px = chip.Pixels32(0);
+        for (int i = 0; i < 8 * 8; ++i) px[i] = old;
+        const auto [x0, y0] = c.drawn.front();
+        chip.Write(O2dDstBase, 0);
+        chip.Write(O2dMode, 0x300);
+        chip.Write(O2dFgColor, pen);
+        chip.Write(O2dLineStyle, 0xFFFFFFFF);
+        chip.Write(O2dDimension, 4);
+        chip.Write(O2dSrcPos, 32u << 16 | (static_cast<DWORD>(-32) & 0x3FFF));
+        chip.Write(O2dLineError, 0);
+        chip.Write(O2dDstPos, static_cast<DWORD>(y0) << 16 | static_cast<DWORD>(x0));
+        chip.Write(O2dClipTopLeft, 0);
+        chip.Write(O2dClipBottomRight, 7u << 16 | (c.octant ? 7 : 3));
+        chip.Write(O2dPitch, (32u & 0xFFF8) << 13 | 0x80000000);
+        chip.Write(O2dCommand, static_cast<DWORD>(c.rop) << 24 | 0x103005 | c.octant);
+        const DWORD drawn = c.rop == 0xF0 ? pen : pen ^ old;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool on = std::find(c.drawn.begin(), c.drawn.end(), std::pair{x, y}) != c.drawn.end();
+                EXPECT_EQ(px[y * 8 + x], on ? drawn : old) << "octant 0x" << std::hex << c.octant << " (" << x << ", " << y << ")";
+            }
+        EXPECT_TRUE(chip.Engine().Faults().Faults().empty());
+    }
+}
+
+// The drain the driver performs through the destination base: its read runs
+// what is queued, so the marker it wrote reads back, and only then.
+TEST(OlderEngineLine, ReadOfTheDestinationBaseRunsTheQueue) {
+    OlderBoard chip;
+    chip.Engine().SetTiming(sim::engine2d::Timing::Deferred, 1000);
+    chip.Write(O2dMode, 0x300);
+    chip.Write(O2dDstBase, 0);
+    chip.Write(O2dPitch, (64u & 0xFFF8) << 13 | 0x80000000);
+    chip.Write(O2dFgColor, 0x1234);
+    chip.Write(O2dDimension, 0);
+    chip.Write(O2dCommand, 0xF0002001);
+    ASSERT_EQ(chip.Engine().Pending(), 1u);
+    chip.Write(O2dDstBase, 0xAAAA5555);
+    EXPECT_EQ(chip.board.Mmio().Read(O2dDstBase, 4) & 0x7FFFFF, 0x2A5555u);
+    EXPECT_EQ(chip.Engine().Pending(), 0u);
+    EXPECT_EQ(chip.Pixels32(0)[0], 0x1234u);
 }
 
 }  // namespace

@@ -2,24 +2,23 @@
 // 8-bpp sources copied as they are: below a few thousand pixels, setting up
 // an engine operation costs more than translating the pixels with the CPU.
 // Pixels go to video memory in 32-bit stores where they fill one.
+#include "driver/2d/fast_copy.h"
+
 #include <cstring>
 
 #include "driver/2d/blt_routines.h"
+#include "driver/2d/cpu_conversions.h"
 #include "driver/2d/newer_engine.h"
 #include "driver/2d/newer_routines.h"
+#include "driver/2d/older_engine.h"
+#include "driver/2d/older_routines.h"
 #include "driver/2d/rotation_aids.h"
 #include "driver/core/debug_zones.h"
 #include "driver/core/device_objects.h"
 #include "driver/core/tamber.h"
 #include "platform/gpe/gpe_surf.h"
 
-namespace newer2d {
-
 namespace {
-
-// Whether this routine holds a direct-access window for its destination; set
-// and cleared within one call.
-bool DstWindowTaken;
 
 template <class T>
 void Store(BYTE* at, T value) {
@@ -46,37 +45,50 @@ void CopyRow(const BYTE* src, BYTE* dst, LONG w, DWORD B, const ULONG* lookup) {
     }
 }
 
+// A surface the hardware keeps turned other than the primary, which has a
+// window from the engine reset.
+bool NeedsWindow(const GPESurf* s) {
+    const Tamber* device = FirstDevice;
+    return device->HardwareRotation && device->Rotation && s->InVideoMemory() &&
+           s->OffsetInVideoMemory() != device->PrimaryOffset;
+}
+
+bool TakeWindow(GPESurf* s) {
+    return AllocDirectHW(FirstDevice, s, static_cast<DWORD>(s->Width()), static_cast<DWORD>(s->Height())) != 0;
+}
+
+void GiveWindowsBack(GPESurf* dst, GPESurf* src) {
+    if (DstWindowTaken) FreeDirectHW(FirstDevice, dst, 0);
+    if (SrcWindowTaken) FreeDirectHW(FirstDevice, src, 0);
+    DstWindowTaken = SrcWindowTaken = 0;
+}
+
 }  // namespace
 
-SCODE XferFastCopy(GPEBltParms* parms) {
+SCODE FastCopy8Bpp(GPEBltParms* parms, void (*waitIdle)()) {
     DEBUGMSG(ZONE_2D, (u"Tamber : Entering func --> %s\r\n", u"XferFastCopy"));
     GPESurf* dst = parms->pDst;
-    const bool rotated = FirstDevice->HardwareRotation != 0;
-    // A surface the hardware keeps turned is reached through a window; the
-    // primary has one from the engine reset.
-    if (rotated && FirstDevice->Rotation && dst->InVideoMemory() &&
-        dst->OffsetInVideoMemory() != FirstDevice->PrimaryOffset) {
-        // Without a free window the CPU would write unrotated pixels into
-        // turned memory: the engine draws the blit instead.
-        if (!AllocDirectHW(FirstDevice, dst, static_cast<DWORD>(dst->Width()), static_cast<DWORD>(dst->Height())))
-            return BltRoutineTable.v8BppXfer(parms);
-        DstWindowTaken = true;
+    GPESurf* src = parms->pSrc;
+    waitIdle();
+    // Without a free window the CPU would write unrotated pixels into turned
+    // memory (or read them from it): the engine draws the blit instead.
+    if ((NeedsWindow(dst) && !(DstWindowTaken = TakeWindow(dst))) ||
+        (NeedsWindow(src) && !(SrcWindowTaken = TakeWindow(src)))) {
+        GiveWindowsBack(dst, src);
+        return BltRoutineTable.v8BppXfer(parms);
     }
     const RECTL& d = *parms->prclDst;
     const RECTL& s = *parms->prclSrc;
     const DWORD B = static_cast<DWORD>(dst->BytesPerPixel());
-    const LONG S = parms->pSrc->Stride(), D = dst->Stride();
-    // The destination's address is the window's once it is mapped.
-    const BYTE* srcRow = static_cast<const BYTE*>(parms->pSrc->Buffer()) + static_cast<ptrdiff_t>(s.top) * S + s.left;
+    const LONG S = src->Stride(), D = dst->Stride();
+    // The addresses are the windows' once they are mapped.
+    const BYTE* srcRow = static_cast<const BYTE*>(src->Buffer()) + static_cast<ptrdiff_t>(s.top) * S + s.left;
     BYTE* dstRow = static_cast<BYTE*>(dst->Buffer()) + static_cast<ptrdiff_t>(d.top) * D +
                    static_cast<ptrdiff_t>(d.left) * static_cast<ptrdiff_t>(B);
-    WaitIdle();
     for (LONG y = d.top; y < d.bottom; ++y, srcRow += S, dstRow += D) CopyRow(srcRow, dstRow, d.right - d.left, B, parms->pLookup);
-    if (rotated && DstWindowTaken) {
-        FreeDirectHW(FirstDevice, dst, 0);
-        DstWindowTaken = false;
-    }
+    GiveWindowsBack(dst, src);
     return 0;
 }
 
-}  // namespace newer2d
+SCODE newer2d::XferFastCopy(GPEBltParms* parms) { return FastCopy8Bpp(parms, newer2d::WaitIdle); }
+SCODE older2d::v8bppXferFastCopy(GPEBltParms* parms) { return FastCopy8Bpp(parms, older2d::WaitIdle); }
