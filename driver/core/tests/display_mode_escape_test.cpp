@@ -12,6 +12,7 @@
 
 #include "driver/core/driver_config.h"
 #include "driver/core/tests/display_mode_board.h"
+#include "driver/core/tests/modules/test_painter.h"
 #include "driver/core/tests/vga_palette_literal.h"
 #include "driver/display/tests/timing_expect.h"
 #include "driver/display/vga_defaults.h"
@@ -315,5 +316,73 @@ TEST(DisplayModeVideoMemory, AFailedTemporaryPrimaryReturnsTheAllocationsResultA
     EXPECT_EQ(board.Escape({0, 0, 0, 0, 0, 0}), 1);
     ExpectSame(before, Look(board));
 }
+
+// ShowImgDLL: the library's picture when it paints, else the checkerboard.
+struct PainterCase {
+    const char* name;
+    std::vector<BYTE> value;  // ShowImgDLL's bytes (REG_SZ)
+    DWORD bpp;
+    int paintArgument;
+    bool painted;  // the library's picture, else the checkerboard
+};
+void PrintTo(const PainterCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<BYTE> Wide(std::u16string text, bool terminated = true) {
+    if (terminated) text.push_back(0);
+    std::vector<BYTE> bytes(text.size() * 2);
+    std::memcpy(bytes.data(), text.data(), bytes.size());
+    return bytes;
+}
+
+// 39 characters: the buffer's whole room with the terminator.
+const std::u16string kLongPainterName = u"\\Windows\\App\\DisplayModeTestPainter.dll";
+static_assert(sizeof(u"\\Windows\\App\\DisplayModeTestPainter.dll") / 2 - 1 == 39);
+
+std::vector<PainterCase> PainterCases() {
+    return {
+        {"Paints16", Wide(u"DisplayModeTestPainter.dll"), 16, 0, true},
+        {"Paints8WithItsArgument", Wide(u"DisplayModeTestPainter.dll"), 8, 1, true},
+        {"Paints32AtALongName", Wide(kLongPainterName), 32, 0, true},
+        // Forty characters fill the buffer without a terminator: the first
+        // 39 are read, and they name the painter.
+        {"UnterminatedNameIsCut", Wide(kLongPainterName + u"X", false), 16, 1, true},
+        {"NoPaintExport", Wide(u"DisplayModeNoPainter.dll"), 16, 0, false},
+        {"NotLoadable", Wide(u"NoSuchPainter.dll"), 16, 0, false},
+        {"PainterFails", Wide(u"DisplayModeTestPainter.dll"), 16, painter_test::PAINTER_FAIL, false},
+        {"PainterFails8", Wide(u"DisplayModeTestPainter.dll"), 8, painter_test::PAINTER_FAIL, false},
+    };
+}
+
+class DisplayModePainter : public ::testing::TestWithParam<PainterCase> {};
+
+TEST_P(DisplayModePainter, ShowsTheLibrarysPictureOrTheCheckerboard) {
+    const PainterCase& c = GetParam();
+    platform::SetRegistryValue(kDriverKey, u"ShowImgDLL", REG_SZ, c.value);
+    DisplayModeBoard board({});
+    ASSERT_TRUE(board.Ready());
+    platform::ClearDebugLog();
+    const DWORD row = c.bpp == 8 ? 4 : c.bpp == 16 ? 3 : 5;  // 800 x 600
+    ASSERT_EQ(board.Escape({1, 800, 600, c.bpp, static_cast<DWORD>(c.paintArgument), row}), 1);
+    const std::optional<PipePicture> shown = board.Shown("CRT");
+    ASSERT_TRUE(shown.has_value());
+    ASSERT_EQ(shown->width, 800u);
+    const Rgb light = LightOf(board, c.bpp), dark = DarkOf(board, c.bpp);
+    if (c.painted) {
+        EXPECT_EQ(FirstWrongPixel(*shown, [&](DWORD x, DWORD y) {
+                      return painter_test::TileOn(static_cast<int>(x), static_cast<int>(y), c.paintArgument) ? light
+                                                                                                           : dark;
+                  }),
+                  "");
+    } else {
+        EXPECT_EQ(FirstWrongPixel(*shown, [&](DWORD x, DWORD y) { return CheckerLight(x, y) ? light : dark; }), "");
+    }
+    const bool failureReported =
+        platform::DebugText().find("SetDisplayMode: PaintPseudo function failed\r\n") != std::string::npos;
+    EXPECT_EQ(failureReported, c.paintArgument == painter_test::PAINTER_FAIL);
+    EXPECT_EQ(board.Escape({0, 0, 0, 0, 0, 0}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, DisplayModePainter, ::testing::ValuesIn(PainterCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
