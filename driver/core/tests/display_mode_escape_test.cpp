@@ -11,6 +11,8 @@
 #include <string>
 
 #include "driver/core/driver_config.h"
+#include "driver/2d/tests/turned_surface.h"
+#include "driver/core/rotation_refresh.h"
 #include "driver/core/tests/display_mode_board.h"
 #include "driver/core/tests/modules/test_painter.h"
 #include "driver/core/tests/vga_palette_literal.h"
@@ -21,6 +23,10 @@
 #include "platform/error.h"
 #include "platform/gpe/surface_heap.h"
 #include "platform/module.h"
+#include "sim/engine3d/engine3d.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -384,5 +390,207 @@ TEST_P(DisplayModePainter, ShowsTheLibrarysPictureOrTheCheckerboard) {
 
 INSTANTIATE_TEST_SUITE_P(Libraries, DisplayModePainter, ::testing::ValuesIn(PainterCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two device objects (PipeMode 4): both show the temporary primary until
+// the leave gives each its own desktop back.
+TEST(DisplayModeTwoDeviceObjects, BothShowTheTemporaryPrimaryUntilLeave) {
+    DisplayModeBoard board({.monitors = 2});
+    ASSERT_TRUE(board.Ready());
+    ASSERT_EQ(PipeMode, 4u);
+    Tamber& first = board.Device(0);
+    Tamber& second = board.Device(1);
+    GPESurf* const desktops[2] = {first.PrimarySurface(), second.PrimarySurface()};
+    const DWORD offsets[2] = {first.PrimaryOffset, second.PrimaryOffset};
+    ASSERT_NE(desktops[0], desktops[1]);
+    PaintDesktop(first);
+    const Seen before = Look(board);
+    const DWORD heapBefore = VideoHeap->Available();
+
+    ASSERT_EQ(board.Escape({1, 1024, 768, 32, 0, 8}), 1);
+    EXPECT_EQ(first.PrimarySurface(), second.PrimarySurface());
+    EXPECT_NE(first.PrimarySurface(), desktops[0]);
+    EXPECT_EQ(first.PrimaryOffset, first.PrimarySurface()->OffsetInVideoMemory());
+    EXPECT_EQ(second.PrimaryOffset, first.PrimaryOffset);
+    const std::vector<sim::scanout::OutputPicture> lit = board.Lit();
+    ASSERT_FALSE(lit.empty());
+    const auto dmt = DmtTiming("0x10");
+    ASSERT_TRUE(dmt.has_value());
+    for (const auto& output : lit) {
+        SCOPED_TRACE(output.output);
+        EXPECT_EQ(output.picture.startAddress, first.PrimaryOffset);
+        EXPECT_EQ(DmtDifferences(output.picture, *dmt), "");
+        EXPECT_EQ(FirstWrongPixel(output.picture, [](DWORD x, DWORD y) { return CheckerLight(x, y) ? WHITE : BLACK; }),
+                  "");
+    }
+
+    ASSERT_EQ(board.Escape({0, 0, 0, 0, 0, 0}), 1);
+    EXPECT_EQ(first.PrimarySurface(), desktops[0]);
+    EXPECT_EQ(second.PrimarySurface(), desktops[1]);
+    EXPECT_EQ(first.PrimaryOffset, offsets[0]);
+    EXPECT_EQ(second.PrimaryOffset, offsets[1]);
+    ExpectSame(before, Look(board));
+    EXPECT_EQ(VideoHeap->Available(), heapBefore);
+}
+
+TEST(DisplayModeTwoDeviceObjects, TheSecondObjectAnswersZeroAndChangesNothing) {
+    DisplayModeBoard board({.monitors = 2});
+    ASSERT_TRUE(board.Ready());
+    PaintDesktop(board.Device(0));
+    const Seen before = Look(board);
+    const DWORD heapBefore = VideoHeap->Available();
+    const size_t logMark = board.LogSize();
+    EXPECT_EQ(board.Escape({1, 640, 480, 8, 0, 1}, 1), 0);
+    EXPECT_EQ(board.LogSize(), logMark);
+    EXPECT_EQ(VideoHeap->Available(), heapBefore);
+    ExpectSame(before, Look(board));
+}
+
+// The checkerboard painted on a surface of sw x sh, as a monitor shows it
+// turned by the rotation.
+std::vector<bool> TurnedCheckerboard(LONG sw, LONG sh, DWORD rotation) {
+    const LONG W = rotation & 1 ? sh : sw;
+    std::vector<bool> light(static_cast<size_t>(sw * sh));
+    for (LONG y = 0; y < sh; ++y)
+        for (LONG x = 0; x < sw; ++x) {
+            const POINTL at = blt_test::TurnedPoint(sw, sh, rotation, x, y);
+            light[static_cast<size_t>(at.y * W + at.x)] = CheckerLight(static_cast<DWORD>(x), static_cast<DWORD>(y));
+        }
+    return light;
+}
+
+// Pixels that differ from the turned checkerboard. Where the 3D engine
+// filters (software rotation), square edges may blend, so only pixels whose
+// 3 x 3 neighbourhood is one colour count there.
+int Mismatches(const PipePicture& picture, const std::vector<bool>& light, bool filtered) {
+    const int w = static_cast<int>(picture.width), h = static_cast<int>(picture.height);
+    if (light.size() != static_cast<size_t>(w * h)) return -1;
+    auto at = [&](int x, int y) { return static_cast<bool>(light[static_cast<size_t>(y * w + x)]); };
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (filtered) {
+                bool flat = x > 0 && y > 0 && x + 1 < w && y + 1 < h;
+                for (int dy = -1; flat && dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) flat = flat && at(x + dx, y + dy) == at(x, y);
+                if (!flat) continue;
+            }
+            const Rgb got = picture.At(static_cast<DWORD>(x), static_cast<DWORD>(y));
+            const int want = at(x, y) ? 255 : 0;
+            if (std::abs(got.red - want) > 4 || std::abs(got.green - want) > 4 || std::abs(got.blue - want) > 4) ++wrong;
+        }
+    return wrong;
+}
+
+struct RotationCase {
+    const char* name;
+    WORD chip;
+    DWORD rotation;
+    bool hardware;
+};
+void PrintTo(const RotationCase& c, std::ostream* os) { *os << c.name; }
+
+// Sizes that are whole multiples of 16, the rotated surfaces' alignment.
+class DisplayModeRotated : public ::testing::TestWithParam<RotationCase> {};
+
+// Under software rotation: the picture after two more refreshes of the
+// rotation thread, which has by then copied whatever was drawn before.
+PipePicture Settled(DisplayModeBoard& board) {
+    auto* engine = board.Board().Find<sim::engine3d::Engine3D>();
+    if (engine && !board.Device().HardwareRotation && board.Device().Rotation) {
+        const unsigned draws = engine->Draws();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (engine->Draws() < draws + 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return board.Shown("CRT").value_or(PipePicture{});
+}
+
+TEST_P(DisplayModeRotated, TheMonitorShowsTheTemporaryPrimaryTurnedAndLeaveRestoresTheDesktop) {
+    const RotationCase& c = GetParam();
+    DisplayModeBoard board({.chip = c.chip, .rotation = c.rotation});
+    ASSERT_TRUE(board.Ready());
+    Tamber& device = board.Device();
+    ASSERT_EQ(device.HardwareRotation, c.hardware ? 1u : 0u);
+    GPESurf* const desktop = device.PrimarySurface();
+    GPESurf* const shownDesktop = device.RotationSurface;
+    const DWORD sourceBefore = RotationSourceOffset;
+    const PipePicture before = Settled(board);
+    const DWORD heapBefore = VideoHeap->Available();
+
+    ASSERT_EQ(board.Escape({1, 1024, 768, 16, 0, 6}), 1);
+    GPESurf* temporary = device.PrimarySurface();
+    ASSERT_NE(temporary, desktop);
+    const LONG sw = c.rotation & 1 ? 768 : 1024, sh = c.rotation & 1 ? 1024 : 768;
+    EXPECT_EQ(temporary->Width(), sw);
+    EXPECT_EQ(temporary->Height(), sh);
+    if (!c.hardware) {
+        EXPECT_EQ(RotationSourceOffset, temporary->OffsetInVideoMemory());
+        EXPECT_NE(device.RotationSurface, shownDesktop);
+    }
+    const std::vector<bool> light = TurnedCheckerboard(sw, sh, c.rotation);
+    // Under software rotation the refresh thread brings it to the monitor.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int wrong = -1;
+    PipePicture shown;
+    do {
+        shown = board.Shown("CRT").value_or(PipePicture{});
+        wrong = Mismatches(shown, light, !c.hardware);
+        if (wrong == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(wrong, 0) << "the monitor never showed the turned checkerboard (-1: a picture of another size)";
+    const auto dmt = DmtTiming("0x10");
+    ASSERT_TRUE(dmt.has_value());
+    EXPECT_EQ(DmtDifferences(shown, *dmt), "");
+
+    ASSERT_EQ(board.Escape({0, 0, 0, 0, 0, 0}), 1);
+    EXPECT_EQ(device.PrimarySurface(), desktop);
+    EXPECT_EQ(device.RotationSurface, shownDesktop);
+    EXPECT_EQ(RotationSourceOffset, sourceBefore);
+    const PipePicture after = Settled(board);
+    EXPECT_EQ(after.startAddress, before.startAddress);
+    EXPECT_EQ(display_test::TimingDifferences(after.timing, before.timing, {1, 1, 1, 1}), "");
+    EXPECT_TRUE(after.pixels == before.pixels) << "the desktop picture is not back";
+    EXPECT_EQ(VideoHeap->Available(), heapBefore);
+    if (!c.hardware) StopRotationRefresh();
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, DisplayModeRotated,
+                         ::testing::Values(RotationCase{"RK70_90", 0x5122, 1, true},
+                                           RotationCase{"RK70_180", 0x5122, 2, true},
+                                           RotationCase{"RK70_270", 0x5122, 3, true},
+                                           RotationCase{"RK50_90", 0x3371, 1, false},
+                                           RotationCase{"RK50_180", 0x3371, 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Software rotation with room for the temporary primary but not for its
+// rotated frame buffer: the escape fails and gives the primary back.
+TEST(DisplayModeRotated, AFailedRotationSurfaceGivesTheTemporaryPrimaryBack) {
+    DisplayModeBoard board({.chip = 0x3371, .rotation = 1});
+    ASSERT_TRUE(board.Ready());
+    Tamber& device = board.Device();
+    GPESurf* const desktop = device.PrimarySurface();
+    const PipePicture before = Settled(board);
+    // 1024 x 768 x 16 twice does not fit, once does.
+    const DWORD need = 1024 * 768 * 2;
+    const DWORD filler = VideoHeap->Available() - need - need / 2;
+    GPESurf* fill = nullptr;
+    ASSERT_GE(device.AllocSurface(&fill, 4096, static_cast<int>(filler / 4096), gpe8Bpp, GPE_REQUIRE_VIDEO_MEMORY), 0);
+    const DWORD heapBefore = VideoHeap->Available();
+    ASSERT_GE(heapBefore, need);
+    ASSERT_LT(heapBefore, 2 * need);
+
+    EXPECT_LT(board.Escape({1, 1024, 768, 16, 0, 6}), 0);
+    EXPECT_EQ(VideoHeap->Available(), heapBefore) << "the temporary primary was kept";
+    EXPECT_EQ(device.PrimarySurface(), desktop);
+    const PipePicture after = Settled(board);
+    EXPECT_EQ(after.startAddress, before.startAddress);
+    EXPECT_TRUE(after.pixels == before.pixels);
+    // Nothing is held: with room again, the escape is taken.
+    delete fill;
+    EXPECT_EQ(board.Escape({1, 1024, 768, 16, 0, 6}), 1);
+    EXPECT_EQ(board.Escape({0, 0, 0, 0, 0, 0}), 1);
+    StopRotationRefresh();
+}
 
 }  // namespace
