@@ -14,6 +14,7 @@
 
 #include "driver/2d/cursor_plane.h"
 #include "driver/core/device_objects.h"
+#include "driver/core/display_mode.h"
 #include "driver/core/escape.h"
 #include "driver/core/tamber.h"
 #include "driver/core/tests/escape_fixture.h"
@@ -39,10 +40,7 @@ struct BoardOptions {
     DWORD monitors = 1;  // device objects; 2 makes PipeMode 4
 };
 
-// The escape's six words.
-struct Request {
-    DWORD phase, width, height, bpp, paintArgument, modeIndex;
-};
+using Request = DisplayModeRequest;
 
 class DisplayModeBoard {
 public:

@@ -5,28 +5,30 @@
 // painted here, the 8-bit palette against the published VGA default table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include "driver/core/driver_config.h"
 #include "driver/2d/tests/turned_surface.h"
+#include "driver/core/driver_config.h"
+#include "driver/core/mode_set.h"
 #include "driver/core/rotation_refresh.h"
 #include "driver/core/tests/display_mode_board.h"
 #include "driver/core/tests/modules/test_painter.h"
 #include "driver/core/tests/vga_palette_literal.h"
 #include "driver/display/tests/timing_expect.h"
 #include "driver/display/vga_defaults.h"
-#include "driver/core/mode_set.h"
 #include "platform/debug.h"
 #include "platform/error.h"
 #include "platform/gpe/surface_heap.h"
-#include "platform/module.h"
 #include "sim/engine3d/engine3d.h"
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
