@@ -1,7 +1,5 @@
 // Placeholder until the parts that own these escapes are built. None of them
 // does its work yet:
-// - SetDisplayMode switches no mode (no temporary primary, no picture, no DAC
-//   save) and refuses every request with -1;
 // - HandleDxvaEscape runs no decode sub-function and writes no result into
 //   the record;
 // - the overlay escapes change no overlay colour, capture buffer, decode
@@ -11,10 +9,6 @@
 //   decoder variant;
 // - no Direct3D Mobile proxy can be made.
 #include "driver/core/escape_services.h"
-
-int SetDisplayMode(ULONG /*cjIn*/, PVOID /*request*/) {
-    return -1;
-}
 
 int HandleDxvaEscape(ULONG /*cjIn*/, PVOID /*pvIn*/, ULONG /*cjOut*/, PVOID /*pvOut*/) {
     return 1;

@@ -43,7 +43,7 @@ const CodeCase EveryCode[] = {
     {"PlaneControlOtherKind", 0x7FF04001, {0, 0, 0, 0, 0, 0, 9}, 6, 1},
     {"ReadEdid", 0x7FF04101, {}, 23, 1},
     {"ModeTable", 0x7FF04102, {}, 5, 1},
-    {"SetDisplayModeAnswersItsHandler", 0x7FF04103, {0, 0, 0, 0, 0, 0}, 0, -1},
+    {"SetDisplayModeAnswersItsHandler", 0x7FF04103, {0, 0, 0, 0, 0, 0}, 0, 1},
     {"I2CAccess", 0x7FF04104, {I2C_ACCESS_READ, kEdidAddress, 0, 0}, 1, 1},
     {"SkewPatch", 0x7FF04107, {16}, 12, 1},
     {"RegisterAccess", 0x7FF04108, {REGISTER_ACCESS_QUERY, 0, 0, 0}, 1, 1},
