@@ -64,7 +64,7 @@ protected:
     Tamber* device_ = nullptr;
 };
 
-TEST_F(ShrinkPanel, ThePanelShowsTheDesktopThroughTheShrinkSurfaceUntilShrinkStops) {
+TEST_F(ShrinkPanel, ThePanelShowsTheDesktopThroughTheShrinkSurface) {
     // The output manager drives the panel from IGA2.
     ASSERT_NE(ShrinkRecords[1], nullptr);
     const ShrinkRecord& r = *ShrinkRecords[1];
