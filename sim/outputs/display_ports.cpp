@@ -226,6 +226,16 @@ DpPort::DpPort(Board& board, unsigned index) : board_(board), index_(index) {
                       .writable = ~HOTPLUG_MASK,
                       .read = [this](DWORD stored) { return ReadStatus(stored); },
                       .write = [this](DWORD, DWORD now) { OnControl(now); }});
+    // The stream's timing words the sink decodes, and port 1's audio words
+    // (InfoFrame, its enable, Naud and Maud): read as stored.
+    for (const DWORD offset : {dp_regs::STREAM_MISC, dp_regs::TRANSFER_UNIT, dp_regs::LINE_TIMING, dp_regs::PIXEL_RATIO,
+                               dp_regs::STREAM_TOTALS, dp_regs::STREAM_START, dp_regs::STREAM_SYNC, dp_regs::STREAM_ACTIVE})
+        mmio.DeclareStorage(port + "stream", Register(offset));
+    if (index != 0) return;
+    for (DWORD i = 0; i < dp_regs::AUDIO_INFOFRAME_DWORDS; ++i)
+        mmio.DeclareStorage(port + "audio InfoFrame", dp_regs::AUDIO_INFOFRAME + 4 * i);
+    for (const DWORD offset : {dp_regs::AUDIO_INFOFRAME_ENABLE, dp_regs::AUDIO_NAUD, dp_regs::AUDIO_MAUD})
+        mmio.DeclareStorage(port + "audio", offset);
 }
 
 DWORD DpPort::Register(DWORD port1Offset) const {

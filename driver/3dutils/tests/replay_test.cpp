@@ -25,6 +25,17 @@ constexpr unsigned HELD_READS = 3;
 
 sim::RegisterWrite W(DWORD offset, DWORD value) { return {offset, 4, value}; }
 
+// The streams program plain words in the video register block 0x2200-0x2210,
+// which no model decodes, and host words at 0x200000-0x20000C, which only the
+// newer engine's FIFO takes: rows of the tests' own, so the board's teardown
+// check still catches a write anywhere else.
+void DeclareStreamTargets(CommandBoard& board) {
+    for (DWORD offset = 0x2200; offset <= 0x2210; offset += 4)
+        board.Board().Mmio().DeclareStorage("test video registers", offset);
+    for (DWORD offset = 0x200000; offset <= 0x20000C; offset += 4)
+        board.Board().Mmio().DeclareStorage("test host words", offset);
+}
+
 // Replays `stream` on the board with the 3D engine held busy at first;
 // returns the writes it made and counts the engine waits.
 Writes Replay(CommandBoard& board, const Words& stream, unsigned* waits) {
@@ -89,6 +100,7 @@ class ReplayForms : public ::testing::TestWithParam<ReplayCase> {};
 TEST_P(ReplayForms, WritesWhatTheRunSaysAndWaitsBeforeEachRun) {
     const ReplayCase& c = GetParam();
     CommandBoard board(CHIP_RK60);
+    DeclareStreamTargets(board);
     unsigned waits = 0;
     EXPECT_EQ(Replay(board, c.stream, &waits), c.writes);
     EXPECT_EQ(waits, c.waits);
@@ -169,6 +181,7 @@ void QuietEngine2D(CommandBoard& board) {
 
 BoardState ReplayedOnTheCpu(WORD chip, const Words& stream, unsigned* waits) {
     CommandBoard board(chip);
+    DeclareStreamTargets(board);
     QuietEngine2D(board);
     Replay(board, stream, waits);
     return StateOf(board);
@@ -176,6 +189,7 @@ BoardState ReplayedOnTheCpu(WORD chip, const Words& stream, unsigned* waits) {
 
 BoardState RunFromTheRing(WORD chip, const Words& stream, std::vector<std::string>* regulatorFaults = nullptr) {
     CommandBoard board(chip);
+    DeclareStreamTargets(board);
     QuietEngine2D(board);
     CmdManager* m = board.Create();
     EXPECT_EQ(m->disabled, 0u);

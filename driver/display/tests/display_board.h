@@ -23,12 +23,14 @@ struct ChipSetup {
     const char* name;
     WORD chipId;
     DWORD capsRemoved = 0;
+    bool embeddedTv = false;  // the board also carries the embedded TV encoder's block
 };
 
 // The board's row for the chip, without the hardware of the removed bits.
 inline sim::ChipRow HardwareOf(const ChipSetup& chip) {
     sim::ChipRow row = *sim::FindChip(chip.chipId);
     if (chip.capsRemoved & 0x1000) row.display.extendedTimingBits = false;  // CR45[1:2], CR55[7], CR6B[0]
+    if (chip.embeddedTv) row.embeddedTv = true;
     return row;
 }
 

@@ -16,6 +16,7 @@
 
 #include "driver/core/driver_config.h"
 #include "driver/display/display_engine.h"
+#include "driver/display/display_lock.h"
 #include "driver/display/tests/dp_board.h"
 #include "driver/display/tests/edid_decode.h"
 #include "driver/display/tests/output_board.h"
@@ -309,7 +310,16 @@ protected:
         ASSERT_NE(driver_.Start(), nullptr);
         DesktopStartOffsets[0] = DesktopStartOffsets[1] = 0x12340;
     }
-    void TearDown() override { platform::SetClockSpeedup(1); }
+    // The poll thread runs for good: with no output active its passes touch
+    // no register, and taking the display lock waits out a pass in flight,
+    // so none reaches the board while the fixture takes it down.
+    void TearDown() override {
+        {
+            DisplayEngineLock lock;
+            ActiveDevices = 0;
+        }
+        platform::SetClockSpeedup(1);
+    }
     static std::vector<BYTE> Edid() { return edid_corpus::Read(output_test::CorpusFile("d-00002d99eefd.bin")); }
 
     // The DP monitor's picture while it is listed as lit.

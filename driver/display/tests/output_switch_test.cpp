@@ -8,6 +8,7 @@
 
 #include "driver/core/shrink.h"
 #include "driver/display/tests/output_board.h"
+#include "driver/display/tv.h"
 
 namespace output_test {
 namespace {
@@ -108,7 +109,10 @@ class OutputSwitch : public ::testing::TestWithParam<SwitchCase> {};
 
 TEST_P(OutputSwitch, EndsOnThePipesTheRulesGive) {
     const SwitchCase& c = GetParam();
-    OutputBoard board(RK80);
+    // A case with the embedded TV's record gets a board with its encoder.
+    bool embeddedTv = false;
+    for (const Output& o : c.outputs) embeddedTv = embeddedTv || (KindOf(o.bit) == TV_BIT && o.kind == TV_KIND_EMBEDDED);
+    OutputBoard board({.name = "RK80", .chipId = CHIP_RK80, .embeddedTv = embeddedTv});
     ChipCaps = (ChipCaps | c.capsAdd) & ~c.capsRemove;
     PipeMode = c.pipeMode;
     SwitchDisplayOrder = c.switchDisplayOrder;
@@ -163,6 +167,10 @@ TEST(OutputSwitch, StartsFromEveryOutputOff) {
 // writes, so the pad writes show the order.
 TEST(PowerOnOutputDevices, EnablesKindsAndInstancesInTheirOrder) {
     OutputBoard board(RK50);
+    // The records name integrated outputs this chip does not have; their
+    // enables write the integrated outputs' block, plain storage here.
+    for (DWORD offset = 0xC000; offset < 0xC800; offset += 4)
+        board.Board().Mmio().DeclareStorage("test integrated outputs", offset);
     AddCrt(0);
     AddDp(5, 0x1, 0);   // DP1
     AddTv(1, 0x2, 0);   // TV1
