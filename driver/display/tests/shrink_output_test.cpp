@@ -3,14 +3,19 @@
 // scaled; stopping shrink ends the thread and frees the surface.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <thread>
 
+#include "driver/3dutils/blitter3d.h"
 #include "driver/core/driver_config.h"
+#include "driver/core/mode_set.h"
 #include "driver/core/shrink.h"
 #include "driver/display/display_engine.h"
 #include "driver/display/tests/output_board.h"
+#include "platform/gpe/surface_heap.h"
 #include "platform/registry.h"
 #include "platform/threads.h"
 #include "sim/outputs/lcd_panel.h"
@@ -23,8 +28,9 @@ using output_test::kDriverKey;
 constexpr DWORD PANEL_ROW_1024x768 = 2;
 constexpr DWORD ROW_800x600x16 = 3;
 
-class ShrinkPanel : public ::testing::Test {
+class ShrinkPanelBoard : public ::testing::Test {
 protected:
+    explicit ShrinkPanelBoard(WORD chip) : driver_(chip) {}
     void SetUp() override { Start(); }
     void Start() {
         platform::SetRegistryDword(kDriverKey, u"IsMobile", 1);
@@ -43,11 +49,15 @@ protected:
     // The desktop, 16 bits a pixel, all one value.
     void FillDesktop(WORD value) {
         GPESurf* primary = device_->PrimarySurface();
-        for (int y = 0; y < primary->Height(); ++y) {
-            auto* row = reinterpret_cast<WORD*>(primary->GetPtr(0, y));
-            for (int x = 0; x < primary->Width(); ++x) row[x] = value;
+        FillRect(primary, {0, 0, primary->Width(), primary->Height()}, value);
+    }
+    static void FillRect(GPESurf* surface, RECTL r, WORD value) {
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            auto* row = reinterpret_cast<WORD*>(surface->GetPtr(0, static_cast<int>(y)));
+            for (LONG x = r.left; x < r.right; ++x) row[x] = value;
         }
     }
+
     // The panel's picture once its pixel (x, y) has that colour (a bounded
     // wait, long enough for a loaded machine running under the sanitizers).
     std::optional<sim::outputs::PanelPicture> WaitForPixel(DWORD x, DWORD y, sim::scanout::Rgb colour) {
@@ -62,9 +72,14 @@ protected:
         return panel_->Received();
     }
 
-    output_test::DriverBoard driver_{CHIP_RK60};
+    output_test::DriverBoard driver_;
     sim::outputs::LcdPanel* panel_ = nullptr;
     Tamber* device_ = nullptr;
+};
+
+class ShrinkPanel : public ShrinkPanelBoard {
+protected:
+    ShrinkPanel() : ShrinkPanelBoard(CHIP_RK60) {}
 };
 
 TEST_F(ShrinkPanel, ThePanelShowsTheDesktopThroughTheShrinkSurface) {
@@ -155,6 +170,34 @@ TEST_F(ShrinkPanel, StoppingTheRefreshEndsTheThreadAndKeepsTheSetUp) {
     // The stop that follows frees what is left.
     SetActiveOutputDevices(CRT_BIT);
     EXPECT_EQ(r.ShrinkSurface, nullptr);
+}
+
+// With two device objects the stop used to go on about 120 ms after it
+// asked the thread to end, whether or not it had. Here the thread is held
+// inside its 3D blit well past that: the stop waits, and the surface is
+// freed only once the blit is out of it.
+TEST_F(ShrinkPanel, TheStopWaitsForAPassStillCopyingBeforeItFreesTheSurface) {
+    ShrinkRecord& r = *ShrinkRecords[1];
+    ASSERT_NE(r.Thread, nullptr);
+    Blitter3D* blitter = Blitter3DInstance;
+    const DWORD heapBefore = VideoHeap->Available();
+    blitter->Lock();  // the next pass blocks inside its blit
+    Sleep(50);
+    PipeMode = 4;
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        DisableShrink(LCD_BIT);
+        stopped = true;
+    });
+    Sleep(300);
+    EXPECT_FALSE(stopped.load());
+    EXPECT_NE(r.ShrinkSurface, nullptr);
+    blitter->Unlock();
+    stopper.join();
+    EXPECT_EQ(r.ShrinkSurface, nullptr);
+    EXPECT_EQ(r.Thread, nullptr);
+    // The heap is back to its size before the shrink surface: 1024 x 768 at 16 bits.
+    EXPECT_EQ(VideoHeap->Available() - heapBefore, 1024u * 768u * 2u);
 }
 
 }  // namespace
