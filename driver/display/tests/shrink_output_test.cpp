@@ -6,8 +6,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 #include <thread>
+#include <utility>
 
 #include "driver/3dutils/blitter3d.h"
 #include "driver/core/driver_config.h"
@@ -15,6 +19,7 @@
 #include "driver/core/shrink.h"
 #include "driver/display/display_engine.h"
 #include "driver/display/tests/output_board.h"
+#include "platform/debug.h"
 #include "platform/gpe/surface_heap.h"
 #include "platform/registry.h"
 #include "platform/threads.h"
@@ -98,6 +103,14 @@ TEST_F(ShrinkPanel, ThePanelShowsTheDesktopThroughTheShrinkSurface) {
     EXPECT_EQ(shown->picture.width, 1024u);
     EXPECT_EQ(shown->picture.height, 768u);
     EXPECT_EQ(shown->picture.At(512, 384), (sim::scanout::Rgb{0xFF, 0, 0}));
+    // Nothing was stored: the centres are used and saved for the next start,
+    // with the panel's mode code and the outputs set up.
+    const std::pair<const char16_t*, DWORD> saved[] = {
+        {u"Shrink_Device", LCD_BIT},           {u"ShrinkIGA2_Mode", 14},
+        {u"ShrinkIGA2_XContraction", 256},     {u"ShrinkIGA2_YContraction", 192},
+        {u"ShrinkIGA2_XPosition", 256},        {u"ShrinkIGA2_YPosition", 192},
+    };
+    for (const auto& [name, value] : saved) EXPECT_EQ(platform::GetRegistryDword(kDriverKey, name), value);
 }
 
 // Settings stored for the panel: 12 pixels cut off each side, the picture
@@ -198,6 +211,45 @@ TEST_F(ShrinkPanel, TheStopWaitsForAPassStillCopyingBeforeItFreesTheSurface) {
     EXPECT_EQ(r.Thread, nullptr);
     // The heap is back to its size before the shrink surface: 1024 x 768 at 16 bits.
     EXPECT_EQ(VideoHeap->Available() - heapBefore, 1024u * 768u * 2u);
+}
+
+// With no room left for the shrink surface the panel's pipe is not
+// switched over: the message, no thread, and the start offset kept.
+TEST_F(ShrinkPanel, AShrinkSurfaceThatCannotBeAllocatedLeavesThePipeAsItWas) {
+    SetActiveOutputDevices(CRT_BIT);
+    std::vector<SurfaceHeap*> taken;
+    while (SurfaceHeap* block = VideoHeap->Alloc(VideoHeap->Largest())) taken.push_back(block);
+    const DWORD startOffsets[2] = {DesktopStartOffsets[0], DesktopStartOffsets[1]};
+    platform::ClearDebugLog();
+
+    SetActiveOutputDevices(LCD_BIT);
+
+    const std::vector<std::string> log = platform::DebugLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Couldn't allocate shrink surface"), log.end());
+    const ShrinkRecord& r = *ShrinkRecords[1];
+    EXPECT_EQ(r.ShrinkSurface, nullptr);
+    EXPECT_EQ(r.Thread, nullptr);
+    EXPECT_EQ(DesktopStartOffsets[0], startOffsets[0]);
+    EXPECT_EQ(DesktopStartOffsets[1], startOffsets[1]);
+    for (SurfaceHeap* block : taken) block->Free();
+}
+
+// Shrink_Device naming another output (the TV) leaves the panel unshrunk:
+// its pipe shows the desktop itself.
+class ShrinkPanelForTheTvOnly : public ShrinkPanel {
+protected:
+    void SetUp() override {
+        platform::SetRegistryDword(kDriverKey, u"Shrink_Device", TV_BIT);
+        Start();
+    }
+};
+
+TEST_F(ShrinkPanelForTheTvOnly, ThePanelIsNotShrunk) {
+    ASSERT_NE(ShrinkRecords[1], nullptr);
+    EXPECT_EQ(ShrinkRecords[1]->Pipe, 0u);
+    EXPECT_EQ(ShrinkRecords[1]->ShrinkSurface, nullptr);
+    EXPECT_EQ(IsShrinkActive(), 0u);
+    EXPECT_EQ(ShrinkDevices & LCD_BIT, 0u);
 }
 
 }  // namespace
