@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "driver/3dutils/blitter3d.h"
+#include "driver/3dutils/tests/pictures.h"
 #include "driver/core/driver_config.h"
 #include "driver/core/mode_set.h"
 #include "driver/core/shrink.h"
@@ -32,15 +33,16 @@ using output_test::kDriverKey;
 
 constexpr DWORD PANEL_ROW_1024x768 = 2;
 constexpr DWORD ROW_800x600x16 = 3;
+constexpr DWORD ROW_1024x768x32 = 8;
 
 class ShrinkPanelBoard : public ::testing::Test {
 protected:
     explicit ShrinkPanelBoard(WORD chip) : driver_(chip) {}
     void SetUp() override { Start(); }
-    void Start() {
+    void Start(DWORD modeRow = ROW_800x600x16) {
         platform::SetRegistryDword(kDriverKey, u"IsMobile", 1);
         platform::SetRegistryDword(kDriverKey, u"LCD1PanelSizeIndex", PANEL_ROW_1024x768);
-        platform::SetRegistryDword(kDriverKey, u"DisplayModeNum", ROW_800x600x16);
+        platform::SetRegistryDword(kDriverKey, u"DisplayModeNum", modeRow);
         platform::SetRegistryDword(kDriverKey, u"DisplayDevice", LCD_BIT);
         platform::SetRegistryDword(kDriverKey, u"UseShrink", 1);
         panel_ = &driver_.Board().Attach<sim::outputs::LcdPanel>(
@@ -143,6 +145,43 @@ TEST_F(ShrinkPanelContracted, ThePictureLandsInTheSettingsRectangleWithBlackBord
     EXPECT_EQ(p.At(512, 33), red);
     EXPECT_EQ(p.At(512, 766), red);
     EXPECT_EQ(platform::GetRegistryDword(kDriverKey, u"ShrinkIGA2_XPosition"), 286u);
+}
+
+// Inside its rectangle the panel shows pixman's bilinear scale of the
+// desktop, within what a 5-6-5 picture and the filters' rounding allow.
+TEST_F(ShrinkPanelContracted, TheInsideAgreesWithPixmansBilinearScale) {
+    using namespace blt3d_test;
+    // Red and green rise and fall one step a pixel (4 and 8 levels of 255).
+    const auto triangle = [](int v, int top) { return v % (2 * top) < top ? v % top : top - 1 - v % top; };
+    GPESurf* primary = device_->PrimarySurface();
+    for (int y = 0; y < 600; ++y) {
+        auto* row = reinterpret_cast<WORD*>(primary->GetPtr(0, y));
+        for (int x = 0; x < 800; ++x) row[x] = static_cast<WORD>(triangle(x, 32) << 11 | triangle(y, 64) << 5 | 16);
+    }
+    const Picture desktop{driver_.Board().VideoMemory(), primary->OffsetInVideoMemory(),
+                          static_cast<DWORD>(primary->Stride()), F565, 800, 600};
+    // The settings' rectangle clipped to the panel: the source trimmed to
+    // 786 x 594 goes into columns 42 .. 1022 and lines 32 .. 766.
+    constexpr int left = 42, top = 32, width = 981, height = 735;
+    const Argb expected =
+        Through(Bilinear(Read(desktop, 0, 0, 786, 594), width, height, 786.0 / width, 594.0 / height, 0, 0), F565);
+    const int bound = 8 + 4;  // one 5-bit step, and pixman's interpolation weights
+
+    int worst = 255;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (worst > bound && std::chrono::steady_clock::now() < deadline) {
+        Sleep(20);
+        const std::optional<sim::outputs::PanelPicture> shown = panel_->Received();
+        if (!shown || shown->picture.width != 1024 || shown->picture.height != 768) continue;
+        worst = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const sim::scanout::Rgb c = shown->picture.At(static_cast<DWORD>(left + x), static_cast<DWORD>(top + y));
+                const uint32_t argb = 0xFF000000u | uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
+                worst = std::max(worst, Difference(argb, expected.At(x, y), 0x00FFFFFF));
+            }
+    }
+    EXPECT_LE(worst, bound);
 }
 
 TEST_F(ShrinkPanel, AnOutputSwitchStopsTheRefreshAndFreesTheSurface) {
@@ -251,6 +290,50 @@ TEST_F(ShrinkPanelForTheTvOnly, ThePanelIsNotShrunk) {
     EXPECT_EQ(IsShrinkActive(), 0u);
     EXPECT_EQ(ShrinkDevices & LCD_BIT, 0u);
 }
+
+// A VirtualScreen desktop of double width (1) or height (2): the panel on
+// IGA2 copies its half, the right half 4096 bytes on at 1024 x 768 x 32, or
+// the upper half, which IGA1 leaves for the lower.
+struct VirtualCase {
+    DWORD virtualScreen;
+    DWORD offsetFromPrimary;
+    RECTL shownHalf;   // of the desktop, in red
+    RECTL otherHalf;   // in blue
+};
+void PrintTo(const VirtualCase& c, std::ostream* os) { *os << "VirtualScreen " << c.virtualScreen; }
+
+class ShrinkPanelVirtualScreen : public ShrinkPanel, public ::testing::WithParamInterface<VirtualCase> {
+protected:
+    void SetUp() override {
+        platform::SetRegistryDword(kDriverKey, u"VirtualScreen", GetParam().virtualScreen);
+        Start(ROW_1024x768x32);
+    }
+    void Fill(const RECTL& r, DWORD value) {
+        GPESurf* primary = device_->PrimarySurface();
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            auto* row = reinterpret_cast<DWORD*>(primary->GetPtr(0, static_cast<int>(y)));
+            for (LONG x = r.left; x < r.right; ++x) row[x] = value;
+        }
+    }
+};
+
+TEST_P(ShrinkPanelVirtualScreen, ThePanelShowsItsHalfOfTheDesktop) {
+    const VirtualCase& c = GetParam();
+    const ShrinkRecord& r = *ShrinkRecords[1];
+    ASSERT_EQ(r.Pipe, 2u);
+    EXPECT_EQ(r.SourceOffset, device_->PrimarySurface()->OffsetInVideoMemory() + c.offsetFromPrimary);
+    Fill(c.shownHalf, 0x00FF0000);
+    Fill(c.otherHalf, 0x000000FF);
+    const sim::scanout::Rgb red{0xFF, 0, 0};
+    const std::optional<sim::outputs::PanelPicture> shown = WaitForPixel(512, 384, red);
+    ASSERT_TRUE(shown.has_value());
+    for (const auto& [x, y] : {std::pair{2u, 2u}, {1020u, 2u}, {2u, 765u}, {1020u, 765u}, {512u, 384u}})
+        EXPECT_EQ(shown->picture.At(x, y), red) << "pixel " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Halves, ShrinkPanelVirtualScreen,
+                         ::testing::Values(VirtualCase{1, 4096, {1024, 0, 2048, 768}, {0, 0, 1024, 768}},
+                                           VirtualCase{2, 0, {0, 0, 1024, 768}, {0, 768, 1024, 1536}}));
 
 }  // namespace
 }  // namespace shrink_test
