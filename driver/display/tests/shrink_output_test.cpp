@@ -18,13 +18,18 @@
 #include "driver/core/driver_config.h"
 #include "driver/core/mode_set.h"
 #include "driver/core/shrink.h"
+#include "driver/core/shrink_internal.h"
 #include "driver/display/display_engine.h"
+#include "driver/display/display_lock.h"
+#include "driver/display/tests/edid_corpus.h"
 #include "driver/display/tests/output_board.h"
 #include "platform/debug.h"
 #include "platform/gpe/surface_heap.h"
 #include "platform/registry.h"
 #include "platform/threads.h"
+#include "sim/outputs/display_ports.h"
 #include "sim/outputs/lcd_panel.h"
+#include "sim/scanout/scanout.h"
 
 namespace shrink_test {
 namespace {
@@ -334,6 +339,65 @@ TEST_P(ShrinkPanelVirtualScreen, ThePanelShowsItsHalfOfTheDesktop) {
 INSTANTIATE_TEST_SUITE_P(Halves, ShrinkPanelVirtualScreen,
                          ::testing::Values(VirtualCase{1, 4096, {1024, 0, 2048, 768}, {0, 0, 1024, 768}},
                                            VirtualCase{2, 0, {0, 0, 1024, 768}, {0, 768, 1024, 1536}}));
+
+// A DisplayPort monitor runs its own timing and shows the desktop through
+// the shrink surface.
+class ShrinkDp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetRegistryDword(kDriverKey, u"UseShrink", 1);
+        platform::SetRegistryDword(kDriverKey, u"DisplayModeNum", ROW_800x600x16);
+        platform::SetRegistryDword(kDriverKey, u"DisplayDevice", DP_BIT);
+        ports_ = driver_.Board().Find<sim::outputs::DisplayPorts>();
+        ASSERT_NE(ports_, nullptr);
+        ports_->Port(0).Plug(edid_corpus::Read(output_test::CorpusFile("d-00002d99eefd.bin")));
+        device_ = driver_.Start();
+        ASSERT_NE(device_, nullptr);
+        ASSERT_EQ(device_->SetMode(0, nullptr), S_OK);
+    }
+    // The DP poll thread's passes touch no register with no output active.
+    void TearDown() override {
+        StopShrinkRefresh();
+        DisplayEngineLock lock;
+        ActiveDevices = 0;
+    }
+    std::optional<sim::scanout::PipePicture> DpPicture() {
+        for (const sim::scanout::OutputPicture& lit : driver_.Board().Find<sim::scanout::Scanout>()->LitOutputs())
+            if (std::string(lit.output) == "DP1") return lit.picture;
+        return std::nullopt;
+    }
+
+    output_test::DriverBoard driver_{CHIP_RK80};
+    sim::outputs::DisplayPorts* ports_ = nullptr;
+    Tamber* device_ = nullptr;
+};
+
+TEST_F(ShrinkDp, TheMonitorShowsTheDesktopScaledToItsOwnTiming) {
+    const ShrinkRecord* r = nullptr;
+    for (ShrinkRecord* record : ShrinkRecords)
+        if (record && record->Pipe) r = record;
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->ShrinkSurface, nullptr);
+    const DWORD width = ShrinkOutputWidth(*r), height = ShrinkOutputHeight(*r);
+    EXPECT_NE(width, 800u);
+    GPESurf* primary = device_->PrimarySurface();
+    for (int y = 0; y < primary->Height(); ++y) {
+        auto* row = reinterpret_cast<WORD*>(primary->GetPtr(0, y));
+        for (int x = 0; x < primary->Width(); ++x) row[x] = 0xF800;
+    }
+    const sim::scanout::Rgb red{0xFF, 0, 0};
+    std::optional<sim::scanout::PipePicture> shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        Sleep(10);
+        shown = DpPicture();
+    } while ((!shown || shown->At(width / 2, height / 2) != red) && std::chrono::steady_clock::now() < deadline);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->startAddress, r->TargetOffset);
+    EXPECT_EQ(shown->width, width);
+    EXPECT_EQ(shown->height, height);
+    EXPECT_EQ(shown->At(width / 2, height / 2), red);
+}
 
 }  // namespace
 }  // namespace shrink_test
