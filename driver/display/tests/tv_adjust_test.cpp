@@ -1,0 +1,287 @@
+// The TV adjustments as the control utility makes them, on every encoder kind
+// that has them: what each request answers, what the encoder holds afterwards
+// and what is saved in the driver's key; the settings brought back after a
+// switch and after the driver is loaded again; positions under rotation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/core/hw_globals.h"
+#include "driver/display/tests/adjust_board.h"
+
+namespace adjust_test {
+namespace {
+
+using sim::i2c::TvEncoder;
+
+// The TV under test: an external encoder on port 0x2C (id 0x10 gives the
+// records of kinds 3 and 4, the second on TV2) or the embedded encoder.
+struct TvUnderTest {
+    const char* label;
+    WORD chip;
+    BYTE id;  // 0: the embedded encoder
+    DWORD standard;
+    DWORD signalType;
+    DWORD dev = TV1;
+};
+const TvUnderTest KIND2 = {"Kind2", CHIP_RK70, TvEncoder::kIdKind2, 1, 1};
+const TvUnderTest KIND3 = {"Kind3", CHIP_RK70, TvEncoder::kIdKind3And4, 1, 1};
+const TvUnderTest KIND4 = {"Kind4", CHIP_RK70, TvEncoder::kIdKind3And4, 1, 1, TV2};
+const TvUnderTest TE10_COMPOSITE = {"Te10Composite", CHIP_RK70, TvEncoder::kIdTe10, 1, 1};
+const TvUnderTest TE10_SVIDEO = {"Te10SVideo", CHIP_RK70, TvEncoder::kIdTe10, 1, 2};
+const TvUnderTest TE10_RGB = {"Te10Rgb", CHIP_RK70, TvEncoder::kIdTe10, 1, 8};
+const TvUnderTest TE10_COMPONENT = {"Te10Component", CHIP_RK70, TvEncoder::kIdTe10, 1, 4};
+const TvUnderTest EMB_SD = {"EmbeddedSd", CHIP_RK30, 0, 1, 1};
+const TvUnderTest EMB_HD = {"EmbeddedHd", CHIP_RK30, 0, 0x4000, 1};
+
+// The embedded encoder's scaler steps this many lines per level.
+constexpr DWORD kSdInterval = 8;
+constexpr DWORD kHdInterval = 4;
+
+// The board with the TV and the driver started on it at 640 x 480.
+class TvBoard {
+public:
+    explicit TvBoard(const TvUnderTest& tv) : tv_(tv), rig_(tv.chip) {
+        const bool embedded = tv.id == 0;
+        SetDword(embedded ? u"EmbTVStandard" : u"TVStandard", tv.standard);
+        SetDword(embedded ? u"EmbTVSignalType" : u"TVSignalType", tv.signalType);
+        SetDword(u"EmbTVContractionIntervalSize", kSdInterval);
+        SetDword(u"EmbTVHDContractionIntervalSize", kHdInterval);
+        if (embedded) {
+            rig_.AttachEmbeddedTv(tv.standard);
+        } else {
+            encoder_ = &rig_.AddEncoder(0x2C, tv.id);
+            rig_.AttachTv(*encoder_, tv.standard);
+        }
+        started_ = rig_.Start(Row16(7), TV1);
+    }
+    bool Started() const { return started_; }
+    AdjustRig& Rig() { return rig_; }
+    // An encoder register, or a field of the embedded encoder.
+    DWORD Held(DWORD reg) const {
+        return encoder_ ? encoder_->Get(static_cast<BYTE>(reg)) : const_cast<AdjustRig&>(rig_).Embedded().Field(reg);
+    }
+    TvEncoder* Encoder() { return encoder_; }
+    int Send(std::vector<DWORD> request) {
+        request.insert(request.begin() + 1, tv_.dev);
+        return rig_.Utility(request);
+    }
+    std::vector<DWORD> Ask(DWORD request, size_t words) { return rig_.Ask(request, tv_.dev, words); }
+
+private:
+    TvUnderTest tv_;
+    AdjustRig rig_;
+    TvEncoder* encoder_ = nullptr;
+    bool started_ = false;
+};
+
+// What a register (or field) holds afterwards: a value, the value it held
+// before plus a step, or the value it held before.
+struct Held {
+    enum How { Is, Plus, Unchanged };
+    DWORD reg;
+    How how;
+    int64_t value = 0;
+    DWORD mask = 0xFFFFFFFF;
+};
+Held Is(DWORD reg, DWORD value, DWORD mask = 0xFFFFFFFF) { return {reg, Held::Is, value, mask}; }
+Held Plus(DWORD reg, int64_t step) { return {reg, Held::Plus, step, 0xFF}; }
+Held Unchanged(DWORD reg) { return {reg, Held::Unchanged}; }
+
+// In an answer or a saved value: what the first register holds afterwards.
+constexpr DWORD kFirstRegister = 0xA5A50001;
+
+struct AdjustCase {
+    const char* name;
+    TvUnderTest tv;
+    std::vector<std::vector<DWORD>> before;  // requests sent first, {number, values}
+    std::vector<DWORD> set;                  // {number, values}
+    DWORD rangeRequest;                      // 0: none
+    std::vector<DWORD> range;
+    DWORD getRequest;
+    std::vector<DWORD> answer;
+    std::vector<Held> held;
+    std::vector<std::pair<const char16_t*, DWORD>> saved;
+};
+void PrintTo(const AdjustCase& c, std::ostream* os) { *os << c.tv.label << c.name; }
+
+// Request numbers as the utility sends them.
+enum : DWORD {
+    POS_RANGE = 33, POS = 34, SET_POS = 35, SIZE_RANGE = 36, SIZE = 37, SET_SIZE = 38,
+    BRIGHT_RANGE = 39, BRIGHT = 40, SET_BRIGHT = 41, CONTRAST_RANGE = 42, CONTRAST = 43, SET_CONTRAST = 44,
+    COLOR_RANGE = 45, COLOR = 46, SET_COLOR = 47, TINT_RANGE = 48, TINT = 49, SET_TINT = 50,
+    FF_RANGE = 51, FF = 52, SET_FF = 53, AFF_RANGE = 54, AFF = 55, SET_AFF = 56, DOT = 57, SET_DOT = 58,
+    TYPE = 81, SET_TYPE = 82, OUTPUT = 84, SET_OUTPUT = 85,
+};
+
+// A TE10 mixes saturation s and tint t (degrees) into 0x66 and 0x67.
+DWORD Mix(double s, double t, int sign) {
+    const double a = t * 3.1415926 / 180;
+    return static_cast<DWORD>(static_cast<int64_t>(s * std::cos(a) + sign * s * std::sin(a)) & 0xFF);
+}
+
+const AdjustCase AdjustCases[] = {
+    // ---- Brightness: raised to 5, the register the encoder kind uses ----
+    {"BrightnessBelowFiveIsFive", KIND2, {}, {SET_BRIGHT, 3}, BRIGHT_RANGE, {249}, BRIGHT, {5},
+     {Is(0x0B, 5)}, {{u"Brightness", 5}}},
+    {"BrightnessBelowFiveIsFive", KIND3, {}, {SET_BRIGHT, 3}, BRIGHT_RANGE, {249}, BRIGHT, {5},
+     {Is(0x0B, 5)}, {{u"Brightness", 5}}},
+    {"Brightness", KIND4, {}, {SET_BRIGHT, 120}, BRIGHT_RANGE, {249}, BRIGHT, {120},
+     {Is(0x0B, 120)}, {{u"Brightness", 120}}},
+    {"Brightness", TE10_COMPOSITE, {}, {SET_BRIGHT, 200}, BRIGHT_RANGE, {249}, BRIGHT, {200},
+     {Is(0x0B, 200)}, {{u"Brightness", 200}}},
+    {"BrightnessBelowFiveIsFive", EMB_SD, {}, {SET_BRIGHT, 3}, BRIGHT_RANGE, {255}, BRIGHT, {5},
+     {Is(64, 5)}, {{u"EmbTVBrightness", 5}}},
+    {"Brightness", EMB_HD, {}, {SET_BRIGHT, 250}, BRIGHT_RANGE, {255}, BRIGHT, {250},
+     {Is(64, 250)}, {{u"EmbTVBrightness", 250}}},
+
+    // ---- Contrast: all ones is the baseline ----
+    {"ContrastDefaultIsTheBaseline", KIND2, {}, {SET_CONTRAST, kReset}, CONTRAST_RANGE, {255}, CONTRAST,
+     {kFirstRegister}, {Unchanged(0x0C)}, {{u"Contrast", kFirstRegister}}},
+    {"Contrast", KIND3, {}, {SET_CONTRAST, 77}, CONTRAST_RANGE, {255}, CONTRAST, {77}, {Is(0x0C, 77)},
+     {{u"Contrast", 77}}},
+    // Without a composite signal the contrast is register 0x65.
+    {"ContrastOfSVideo", TE10_SVIDEO, {}, {SET_CONTRAST, 90}, CONTRAST_RANGE, {255}, CONTRAST, {90},
+     {Is(0x65, 90)}, {{u"Contrast", 90}}},
+    {"Contrast", EMB_SD, {}, {SET_CONTRAST, 300}, CONTRAST_RANGE, {511}, CONTRAST, {300}, {Is(60, 300)},
+     {{u"EmbTVContrast", 300}}},
+
+    // ---- Colour and tint: split registers, the TE10's mix, the fields ----
+    {"ColourSplitsIntoTwoRegisters", KIND2, {}, {SET_COLOR, 0x1234}, COLOR_RANGE, {65535}, COLOR, {0x1234},
+     {Is(0x0D, 0x12), Is(0x0A, 0x34)}, {{u"Saturation", 0x1234}}},
+    {"TintSplitsIntoTwoRegisters", KIND3, {}, {SET_TINT, 0x5A7}, TINT_RANGE, {2047}, TINT, {0x5A7},
+     {Is(0x11, 0x5, 0x07), Is(0x10, 0xA7)}, {{u"Hue", 0x5A7}}},
+    {"ColourSplitsIntoTwoRegisters", TE10_SVIDEO, {}, {SET_COLOR, 0x0102}, COLOR_RANGE, {65535}, COLOR, {0x0102},
+     {Is(0x0D, 0x01), Is(0x0A, 0x02)}, {{u"Saturation", 0x0102}}},
+    {"TintSplitsIntoTwoRegisters", TE10_COMPOSITE, {}, {SET_TINT, 0x301}, TINT_RANGE, {2047}, TINT, {0x301},
+     {Is(0x11, 0x3, 0x07), Is(0x10, 0x01)}, {{u"Hue", 0x301}}},
+    {"TintZeroWithSaturation100", TE10_COMPONENT, {{SET_COLOR, 100}}, {SET_TINT, 0}, TINT_RANGE, {180}, TINT,
+     {0}, {Is(0x66, 100), Is(0x67, 100)}, {{u"Hue", 0}}},
+    {"Tint30MixesWithTheSaturation", TE10_RGB, {{SET_COLOR, 100}}, {SET_TINT, 30}, TINT_RANGE, {180}, TINT, {30},
+     {Is(0x66, Mix(100, 30, -1)), Is(0x67, Mix(100, 30, +1))}, {{u"Hue", 30}}},
+    // A negative difference keeps its low eight bits.
+    {"Tint90GoesNegative", TE10_COMPONENT, {{SET_COLOR, 100}}, {SET_TINT, 90}, TINT_RANGE, {180}, TINT, {90},
+     {Is(0x66, Mix(100, 90, -1)), Is(0x67, Mix(100, 90, +1))}, {{u"Hue", 90}}},
+    // The colour answer is what the mix left in register 0x66.
+    {"ColourMixesWithTheTint", TE10_RGB, {{SET_TINT, 30}}, {SET_COLOR, 80}, COLOR_RANGE, {255}, COLOR,
+     {Mix(80, 30, -1)}, {Is(0x66, Mix(80, 30, -1)), Is(0x67, Mix(80, 30, +1))}, {{u"Saturation", 80}}},
+    {"Colour", EMB_SD, {}, {SET_COLOR, 200}, COLOR_RANGE, {511}, COLOR, {200}, {Is(57, 200)},
+     {{u"EmbTVSaturation", 200}}},
+    {"Tint", EMB_SD, {}, {SET_TINT, 100}, TINT_RANGE, {2047}, TINT, {100}, {Is(70, 100)}, {{u"EmbTVHue", 100}}},
+    {"TintRangeWithoutBaseband", EMB_HD, {}, {SET_TINT, 7}, TINT_RANGE, {2047}, TINT, {7}, {Is(70, 7)},
+     {{u"EmbTVHue", 7}}},
+
+    // ---- Flicker filters ----
+    {"FlickerFilterLevel", KIND2, {}, {SET_FF, 1, 2}, FF_RANGE, {3}, FF, {1, 2}, {Is(0x03, 2, 0x03)},
+     {{u"TVFFstate", 1}, {u"TVFFvalue", kFirstRegister}}},
+    {"FlickerFilterOff", TE10_COMPOSITE, {{SET_FF, 1, 3}}, {SET_FF, 0, 0}, FF_RANGE, {3}, FF, {0, 0},
+     {Is(0x03, 0, 0x03)}, {{u"TVFFstate", 0}, {u"TVFFvalue", 0}}},
+    {"FlickerFilterLevel", EMB_SD, {}, {SET_FF, 1, 1}, FF_RANGE, {2}, FF, {1, 1}, {Is(23, 1), Is(25, 1)},
+     {{u"EmbTVFFstate", 1}, {u"EmbTVFFvalue", 1}}},
+    {"AdaptiveLevel2Is127", KIND2, {}, {SET_AFF, 1, 2}, AFF_RANGE, {4}, AFF, {1, 2}, {Is(0x61, 127)},
+     {{u"TVAFFstate", 1}, {u"TVAFFvalue", 2}}},
+    {"AdaptiveLevel2Is127", KIND4, {}, {SET_AFF, 1, 2}, AFF_RANGE, {4}, AFF, {1, 2}, {Is(0x61, 127)},
+     {{u"TVAFFstate", 1}, {u"TVAFFvalue", 2}}},
+    {"AdaptiveOnTakesTheFilterToTwo", TE10_COMPOSITE, {}, {SET_AFF, 1, 1}, AFF_RANGE, {2}, AFF, {1, 1},
+     {Is(0x62, 0xFF), Is(0x03, 2, 0x03)}, {{u"TVAFFstate", 1}, {u"TVAFFvalue", 1}}},
+    {"AdaptiveOffKeepsAFilterThatIsOn", TE10_COMPOSITE, {{SET_FF, 1, 1}, {SET_AFF, 1, 1}}, {SET_AFF, 0, 0},
+     AFF_RANGE, {2}, AFF, {0, 0}, {Is(0x62, 0), Is(0x03, 2, 0x03)}, {{u"TVAFFstate", 0}, {u"TVAFFvalue", 0}}},
+    {"AdaptiveLevel", EMB_SD, {}, {SET_AFF, 1, 700}, AFF_RANGE, {1024}, AFF, {1, 1},
+     {Is(19, 700), Is(22, 1), Is(25, 1)}, {{u"EmbTVAFFstate", 1}, {u"EmbTVAFFvalue", 700}}},
+
+    // ---- Position: each encoder counts its own way from the baseline ----
+    {"PositionCountsUpAcrossDown", KIND2, {}, {SET_POS, 7, 4}, POS_RANGE, {11, 11}, POS, {7, 4},
+     {Plus(0x08, 2), Plus(0x09, 1)}, {{u"TVposX", 7}, {u"TVposY", 4}}},
+    {"PositionCountsUpAcrossDown", KIND3, {}, {SET_POS, 2, 9}, POS_RANGE, {11, 11}, POS, {2, 9},
+     {Plus(0x08, -3), Plus(0x09, -4)}, {{u"TVposX", 2}, {u"TVposY", 9}}},
+    {"PositionCountsDownBothWays", TE10_COMPOSITE, {}, {SET_POS, 7, 4}, POS_RANGE, {11, 11}, POS, {7, 4},
+     {Plus(0x08, -2), Plus(0x09, 1)}, {{u"TVposX", 7}, {u"TVposY", 4}}},
+    {"PositionCountsUpBothWays", EMB_SD, {}, {SET_POS, 12, 9}, POS_RANGE, {21, 21}, POS, {12, 9},
+     {Plus(51, 2), Plus(54, -1)}, {{u"EmbTVposX", 12}, {u"EmbTVposY", 9}}},
+    {"PositionAtHdIsItsOwn", EMB_HD, {}, {SET_POS, 6, 3}, POS_RANGE, {11, 11}, POS, {6, 3},
+     {Plus(51, 1), Plus(54, -2)}, {{u"EmbHDTVposX", 6}, {u"EmbHDTVposY", 3}}},
+    // The reset restores the register set's own position: the centre.
+    {"PositionReset", KIND2, {{SET_POS, 9, 9}}, {SET_POS, kReset, kReset}, POS_RANGE, {11, 11}, POS, {5, 5}, {},
+     {{u"TVposX", 5}, {u"TVposY", 5}}},
+    {"PositionReset", EMB_SD, {{SET_POS, 3, 3}}, {SET_POS, kReset, kReset}, POS_RANGE, {21, 21}, POS, {10, 10}, {},
+     {{u"EmbTVposX", 10}, {u"EmbTVposY", 10}}},
+
+    // ---- Size ----
+    {"SizeIsTheVerticalLevel", KIND2, {}, {SET_SIZE, 0, 1}, SIZE_RANGE, {0, 2}, SIZE, {0, 1}, {},
+     {{u"TVVertScaleLevel", 1}}},
+    // Level 40: x = (63 - 40) << 4 = 368 into 0x5F and 0x60 bits 4-5.
+    {"SizeTakesTheHorizontalLevel", KIND3, {}, {SET_SIZE, 40, 1}, SIZE_RANGE, {64, 3}, SIZE, {40, 1},
+     {Is(0x5F, 368 & 0xFF), Is(0x60, (368 >> 8) << 4, 0x30)},
+     {{u"TVHorzScaleLevel", 40}, {u"TVVertScaleLevel", 1}}},
+    {"SizeIsTheVerticalLevel", TE10_COMPOSITE, {}, {SET_SIZE, 0, 2}, SIZE_RANGE, {0, 3}, SIZE, {0, 2}, {},
+     {{u"TVVertScaleLevel", 2}}},
+    // Totals move by the interval per level from the centre 10.
+    {"SizeMovesTheTotals", EMB_SD, {}, {SET_SIZE, 12, 8}, SIZE_RANGE, {21, 21}, SIZE, {12, 8},
+     {Plus(29, 2 * kSdInterval), Plus(28, -2 * int64_t{kSdInterval})},
+     {{u"EmbTVHorzScaleLevel", 12}, {u"EmbTVVertScaleLevel", 8}}},
+    {"SizeMovesTheTotalsFromCentreFive", EMB_HD, {}, {SET_SIZE, 7, 4}, SIZE_RANGE, {11, 11}, SIZE, {7, 4},
+     {Plus(29, 2 * kHdInterval), Plus(28, -int64_t{kHdInterval})},
+     {{u"EmbHDTVHorzScaleLevel", 7}, {u"EmbHDTVVertScaleLevel", 4}}},
+    {"SizeResetIsTheCentre", EMB_SD, {{SET_SIZE, 15, 15}}, {SET_SIZE, kReset, kReset}, SIZE_RANGE, {21, 21}, SIZE,
+     {10, 10}, {}, {{u"EmbTVHorzScaleLevel", 10}, {u"EmbTVVertScaleLevel", 10}}},
+
+    // ---- Standard, connector, dot crawl ----
+    {"PalIIsStoredAsPal", KIND2, {}, {SET_TYPE, 0x20}, 0, {}, TYPE, {2}, {}, {{u"TVStandard", 2}}},
+    {"AnUnknownStandardChangesNothingButIsSaved", KIND3, {}, {SET_TYPE, 0x20000}, 0, {}, TYPE, {1}, {},
+     {{u"TVStandard", 1}}},
+    {"NtscJapanIsNtsc", TE10_COMPOSITE, {}, {SET_TYPE, 4}, 0, {}, TYPE, {1}, {}, {{u"TVStandard", 1}}},
+    {"PalNcIsPal", EMB_SD, {}, {SET_TYPE, 0x40}, 0, {}, TYPE, {2}, {}, {{u"EmbTVStandard", 2}}},
+    {"SignalType", KIND2, {}, {SET_OUTPUT, 2}, 0, {}, OUTPUT, {2}, {}, {{u"TVSignalType", 2}}},
+    {"SignalType", EMB_SD, {}, {SET_OUTPUT, 2}, 0, {}, OUTPUT, {2}, {}, {{u"EmbTVSignalType", 2}}},
+    {"DotCrawl", TE10_COMPOSITE, {}, {SET_DOT, 1}, 0, {}, DOT, {1}, {}, {{u"TVDotCrawlSetting", 1}}},
+};
+
+class TvAdjustment : public ::testing::TestWithParam<AdjustCase> {};
+
+TEST_P(TvAdjustment, AnswersHoldsAndSaves) {
+    const AdjustCase& c = GetParam();
+    TvBoard board(c.tv);
+    ASSERT_TRUE(board.Started());
+    for (const auto& request : c.before) ASSERT_EQ(board.Send(request), 1);
+    std::vector<DWORD> before;
+    for (const Held& h : c.held) before.push_back(board.Held(h.reg));
+
+    ASSERT_EQ(board.Send(c.set), 1);
+
+    if (c.rangeRequest) {
+        EXPECT_EQ(board.Ask(c.rangeRequest, c.range.size()), c.range) << "range";
+    }
+    const DWORD first = c.held.empty() ? 0 : board.Held(c.held[0].reg);
+    auto expected = [&](DWORD v) { return v == kFirstRegister ? first : v; };
+    std::vector<DWORD> answer;
+    for (DWORD v : c.answer) answer.push_back(expected(v));
+    EXPECT_EQ(board.Ask(c.getRequest, c.answer.size()), answer) << "answer";
+    for (size_t i = 0; i < c.held.size(); ++i) {
+        const Held& h = c.held[i];
+        const DWORD now = board.Held(h.reg);
+        switch (h.how) {
+            case Held::Is: EXPECT_EQ(now & h.mask, h.value) << "register " << h.reg; break;
+            case Held::Plus:
+                EXPECT_EQ(now & h.mask, static_cast<DWORD>(before[i] + h.value) & h.mask) << "register " << h.reg;
+                break;
+            case Held::Unchanged: EXPECT_EQ(now, before[i]) << "register " << h.reg; break;
+        }
+    }
+    for (const auto& [name, value] : c.saved) {
+        const auto saved = Saved(name);
+        ASSERT_TRUE(saved.has_value()) << Ascii(name);
+        EXPECT_EQ(*saved, expected(value)) << Ascii(name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tv, TvAdjustment, ::testing::ValuesIn(AdjustCases), [](const auto& info) {
+    return std::string(info.param.tv.label) + info.param.name;
+});
+
+}  // namespace
+}  // namespace adjust_test
