@@ -4,6 +4,10 @@
 // switch and after the driver is loaded again; positions under rotation.
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -29,6 +33,7 @@ struct TvUnderTest {
     DWORD signalType;
     DWORD dev = TV1;
 };
+void PrintTo(const TvUnderTest& tv, std::ostream* os) { *os << tv.label; }
 const TvUnderTest KIND2 = {"Kind2", CHIP_RK70, TvEncoder::kIdKind2, 1, 1};
 const TvUnderTest KIND3 = {"Kind3", CHIP_RK70, TvEncoder::kIdKind3And4, 1, 1};
 const TvUnderTest KIND4 = {"Kind4", CHIP_RK70, TvEncoder::kIdKind3And4, 1, 1, TV2};
@@ -282,6 +287,114 @@ TEST_P(TvAdjustment, AnswersHoldsAndSaves) {
 INSTANTIATE_TEST_SUITE_P(Tv, TvAdjustment, ::testing::ValuesIn(AdjustCases), [](const auto& info) {
     return std::string(info.param.tv.label) + info.param.name;
 });
+
+}  // namespace
+}  // namespace adjust_test
+
+namespace adjust_test {
+namespace {
+
+// ---- What each TV offers ----
+
+struct CapsCase {
+    TvUnderTest tv;
+    DWORD caps;
+};
+void PrintTo(const CapsCase& c, std::ostream* os) { *os << c.tv.label; }
+
+class TvAdjustCaps : public ::testing::TestWithParam<CapsCase> {};
+
+TEST_P(TvAdjustCaps, AnswerTheKindsAdjustments) {
+    TvBoard board(GetParam().tv);
+    ASSERT_TRUE(board.Started());
+    std::vector<DWORD> caps(1, 0);
+    EXPECT_EQ(board.Rig().Utility({30, GetParam().tv.dev}, &caps), 1);
+    EXPECT_EQ(caps[0], GetParam().caps);
+}
+
+// Kinds 2-4 at standard 1 composite: 0xD4D with colour and tint 0x30; the
+// TE10 0x97C | 0x401; without baseband signals neither colour nor tint for
+// kinds 2-4, and the embedded encoder without tint; HD standards no filters.
+const CapsCase CapsCases[] = {
+    {KIND2, 0xD7D},
+    {KIND4, 0xD7D},
+    {{"Kind3Component", CHIP_RK70, TvEncoder::kIdKind3And4, 1, 4}, 0x54D},
+    {TE10_COMPOSITE, 0xD7D},
+    {{"Te10PalComponent", CHIP_RK70, TvEncoder::kIdTe10, 2, 4}, 0x57D},
+    {EMB_SD, 0x57D},
+    {{"EmbeddedHdComponent", CHIP_RK30, 0, 0x4000, 4}, 0x15C},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tv, TvAdjustCaps, ::testing::ValuesIn(CapsCases),
+                         [](const auto& info) { return std::string(info.param.tv.label); });
+
+// ---- Persistence ----
+
+// Every adjustment the kind has, as a user would make them.
+std::vector<std::vector<DWORD>> SettingsFor(const TvUnderTest& tv) {
+    const bool embedded = tv.id == 0;
+    std::vector<std::vector<DWORD>> s = {{SET_BRIGHT, 100}, {SET_CONTRAST, 90}, {SET_COLOR, 150}, {SET_TINT, 20}};
+    // The filters are offered at the SD standards only.
+    if (tv.standard == 1 || tv.standard == 2) {
+        s.push_back({SET_FF, 1, 1});
+        s.push_back({SET_AFF, 1, 1});
+    }
+    s.push_back(embedded && tv.standard == 1 ? std::vector<DWORD>{SET_POS, 12, 9} : std::vector<DWORD>{SET_POS, 7, 4});
+    if (embedded) s.push_back({SET_SIZE, 12, 8});
+    else if (tv.id == TvEncoder::kIdKind3And4) s.push_back({SET_SIZE, 40, 1});
+    else s.push_back({SET_SIZE, 0, 1});
+    if (tv.id == TvEncoder::kIdTe10) s.push_back({SET_DOT, 1});
+    return s;
+}
+
+// The answers of every get request, in request order.
+std::vector<DWORD> Answers(TvBoard& board) {
+    std::vector<DWORD> all;
+    for (DWORD request : {BRIGHT, CONTRAST, COLOR, TINT, DOT, TYPE, OUTPUT}) all.push_back(board.Ask(request, 1)[0]);
+    for (DWORD request : {FF, AFF, POS, SIZE})
+        for (DWORD v : board.Ask(request, 2)) all.push_back(v);
+    return all;
+}
+
+// The encoder's registers, or the embedded encoder's block.
+std::vector<DWORD> Registers(TvBoard& board) {
+    std::vector<DWORD> all;
+    if (TvEncoder* e = board.Encoder()) {
+        for (unsigned r = 0; r < 256; ++r) all.push_back(e->Get(static_cast<BYTE>(r)));
+    } else {
+        for (DWORD offset = 0xC000; offset < 0xC0F0; offset += 4) all.push_back(board.Rig().Embedded().Register(offset));
+    }
+    return all;
+}
+
+class TvPersistence : public ::testing::TestWithParam<TvUnderTest> {};
+
+TEST_P(TvPersistence, TheDriverLoadedAgainBringsEverySettingBack) {
+    TvBoard board(GetParam());
+    ASSERT_TRUE(board.Started());
+    const std::vector<DWORD> fresh = Registers(board);
+    std::vector<DWORD> registers, answers;
+    {
+        // What the first module made goes with it at the unload.
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler keep;
+#endif
+        for (const auto& request : SettingsFor(GetParam())) ASSERT_EQ(board.Send(request), 1);
+        registers = Registers(board);
+        answers = Answers(board);
+        ASSERT_NE(registers, fresh) << "the settings changed nothing";
+        board.Rig().Stop();
+    }
+
+    ASSERT_TRUE(board.Rig().Start(Row16(7), TV1));
+    ASSERT_EQ(board.Rig().Utility({SetActiveDevicesRequest, TV1}), 1);
+    EXPECT_EQ(Registers(board), registers);
+    EXPECT_EQ(Answers(board), answers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tv, TvPersistence,
+                         ::testing::Values(KIND2, KIND3, TE10_COMPOSITE, TE10_COMPONENT, EMB_SD, EMB_HD),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace adjust_test
