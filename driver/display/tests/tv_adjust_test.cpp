@@ -17,6 +17,8 @@
 
 #include "driver/core/hw_globals.h"
 #include "driver/display/tests/adjust_board.h"
+#include "driver/display/tv_internal.h"
+#include "driver/display/tv_tables.h"
 
 namespace adjust_test {
 namespace {
@@ -51,20 +53,22 @@ constexpr DWORD kHdInterval = 4;
 // The board with the TV and the driver started on it at 640 x 480.
 class TvBoard {
 public:
-    explicit TvBoard(const TvUnderTest& tv) : tv_(tv), rig_(tv.chip) {
+    explicit TvBoard(const TvUnderTest& tv, DWORD rotation = 0) : tv_(tv), rig_(tv.chip) {
+        SetDword(u"RotationDegree", rotation);
         const bool embedded = tv.id == 0;
         SetDword(embedded ? u"EmbTVStandard" : u"TVStandard", tv.standard);
         SetDword(embedded ? u"EmbTVSignalType" : u"TVSignalType", tv.signalType);
         SetDword(u"EmbTVContractionIntervalSize", kSdInterval);
         SetDword(u"EmbTVHDContractionIntervalSize", kHdInterval);
         if (embedded) {
-            rig_.AttachEmbeddedTv(tv.standard);
+            set_ = &rig_.AttachEmbeddedTv(tv.standard);
         } else {
             encoder_ = &rig_.AddEncoder(0x2C, tv.id);
-            rig_.AttachTv(*encoder_, tv.standard);
+            set_ = &rig_.AttachTv(*encoder_, tv.standard);
         }
-        started_ = rig_.Start(Row16(7), TV1);
+        started_ = rig_.Start(Row16(7), tv.dev);
     }
+    sim::outputs::TvSet& Set() { return *set_; }
     bool Started() const { return started_; }
     AdjustRig& Rig() { return rig_; }
     // An encoder register, or a field of the embedded encoder.
@@ -82,6 +86,7 @@ private:
     TvUnderTest tv_;
     AdjustRig rig_;
     TvEncoder* encoder_ = nullptr;
+    sim::outputs::TvSet* set_ = nullptr;
     bool started_ = false;
 };
 
@@ -386,14 +391,106 @@ TEST_P(TvPersistence, TheDriverLoadedAgainBringsEverySettingBack) {
         board.Rig().Stop();
     }
 
-    ASSERT_TRUE(board.Rig().Start(Row16(7), TV1));
-    ASSERT_EQ(board.Rig().Utility({SetActiveDevicesRequest, TV1}), 1);
+    ASSERT_TRUE(board.Rig().Start(Row16(7), GetParam().dev));
+    ASSERT_EQ(board.Rig().Utility({SetActiveDevicesRequest, GetParam().dev}), 1);
     EXPECT_EQ(Registers(board), registers);
     EXPECT_EQ(Answers(board), answers);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tv, TvPersistence,
-                         ::testing::Values(KIND2, KIND3, TE10_COMPOSITE, TE10_COMPONENT, EMB_SD, EMB_HD),
+                         ::testing::Values(KIND2, KIND3, KIND4, TE10_COMPOSITE, TE10_COMPONENT, EMB_SD, EMB_HD),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace adjust_test
+
+namespace adjust_test {
+namespace {
+
+// ---- Position and rotation ----
+
+struct RotationCase {
+    TvUnderTest tv;
+    DWORD rotation;
+};
+void PrintTo(const RotationCase& c, std::ostream* os) { *os << c.tv.label << c.rotation; }
+
+class TvPositionRotation : public ::testing::TestWithParam<RotationCase> {};
+
+// The utility sends and reads positions in screen orientation; the encoder
+// keeps them in its own. A read after a set, and after a switch that writes
+// the register set and the settings again, answers what was set.
+TEST_P(TvPositionRotation, ReadsBackWhatWasSetBeforeAndAfterASwitch) {
+    const RotationCase& c = GetParam();
+    TvBoard board(c.tv, c.rotation);
+    ASSERT_TRUE(board.Started());
+    ASSERT_EQ(board.Ask(GetRotationRequest, 2), (std::vector<DWORD>{c.rotation, 1}));
+    const std::vector<DWORD> position = {3, 8};
+    ASSERT_EQ(board.Send({SET_POS, position[0], position[1]}), 1);
+    EXPECT_EQ(board.Ask(POS, 2), position);
+    const std::vector<DWORD> registers = Registers(board);
+
+    ASSERT_EQ(board.Rig().Utility({SetActiveDevicesRequest, c.tv.dev}), 1);
+    EXPECT_EQ(Registers(board), registers) << "the switch moved the picture";
+    EXPECT_EQ(board.Ask(POS, 2), position);
+}
+
+std::vector<RotationCase> RotationCases() {
+    std::vector<RotationCase> cases;
+    for (const TvUnderTest& tv : {KIND2, KIND3, KIND4, TE10_COMPOSITE, EMB_SD, EMB_HD})
+        for (DWORD rotation = 0; rotation < 4; ++rotation) cases.push_back({tv, rotation});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tv, TvPositionRotation, ::testing::ValuesIn(RotationCases()), [](const auto& info) {
+    return std::string(info.param.tv.label) + "Rotation" + std::to_string(info.param.rotation);
+});
+
+TEST(TvSizeRotation, TurnedBy90DegreesAKind3TvAnswersItsRangeTurned) {
+    TvBoard board(KIND3, 1);
+    ASSERT_TRUE(board.Started());
+    EXPECT_EQ(board.Ask(SIZE_RANGE, 2), (std::vector<DWORD>{3, 64}));
+    // The size itself is turned both ways: {vertical, horizontal} in.
+    ASSERT_EQ(board.Send({SET_SIZE, 1, 40}), 1);
+    EXPECT_EQ(board.Ask(SIZE, 2), (std::vector<DWORD>{1, 40}));
+    EXPECT_EQ(Saved(u"TVHorzScaleLevel"), 40u);
+    EXPECT_EQ(Saved(u"TVVertScaleLevel"), 1u);
+}
+
+// ---- Size and the register set ----
+
+// The H and V totals of the kinds 3 and 4 set for 640 x 480 at standard 1.
+std::pair<DWORD, DWORD> SetTotals(DWORD level) {
+    for (const TvModeRow& row : TvModesKind3And4) {
+        if (row.code != 7) continue;
+        const WORD* list = TvSdList(row.first, TV_GROUP_MAIN, level);
+        if (!list) break;
+        return {list[TV_MAIN_ENTRIES], list[TV_MAIN_ENTRIES + 6]};
+    }
+    ADD_FAILURE() << "no set of level " << level;
+    return {0, 0};
+}
+
+class TvSizeSwitch : public ::testing::TestWithParam<TvUnderTest> {};
+
+TEST_P(TvSizeSwitch, AVerticalLevelSwitchesToItsSetsTiming) {
+    TvBoard board(GetParam());
+    ASSERT_TRUE(board.Started());
+    const auto level0 = SetTotals(0);
+    const auto level2 = SetTotals(2);
+    ASSERT_NE(level0, level2) << "the levels' sets share a timing";
+    ASSERT_TRUE(board.Set().Received().has_value());
+    EXPECT_EQ(board.Set().Received()->timing.hTotal, level0.first);
+
+    ASSERT_EQ(board.Send({SET_SIZE, 40, 2}), 1);
+    ASSERT_TRUE(board.Set().Received().has_value());
+    EXPECT_EQ(board.Set().Received()->timing.hTotal, level2.first);
+    EXPECT_EQ(board.Set().Received()->timing.vTotal, level2.second);
+    // The horizontal level is laid over the new set.
+    EXPECT_EQ(board.Encoder()->Get(0x5F), (23u << 4) & 0xFF);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tv, TvSizeSwitch, ::testing::Values(KIND3, KIND4),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
