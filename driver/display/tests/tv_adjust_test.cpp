@@ -495,3 +495,109 @@ INSTANTIATE_TEST_SUITE_P(Tv, TvSizeSwitch, ::testing::Values(KIND3, KIND4),
 
 }  // namespace
 }  // namespace adjust_test
+
+namespace adjust_test {
+namespace {
+
+// ---- Outputs without adjustments, and what is refused ----
+
+const char16_t* const kTvValueNames[] = {
+    u"Brightness", u"Contrast", u"Saturation", u"Hue", u"TVFFstate", u"TVFFvalue", u"TVAFFstate", u"TVAFFvalue",
+    u"TVposX", u"TVposY", u"TVHorzScaleLevel", u"TVVertScaleLevel", u"TVDotCrawlSetting",
+};
+
+struct NoAdjustCase {
+    const char* name;
+    BYTE encoderId;  // the encoder on port 0x2C
+    DWORD dev;       // the output the requests name
+};
+void PrintTo(const NoAdjustCase& c, std::ostream* os) { *os << c.name; }
+
+class WithoutAdjustments : public ::testing::TestWithParam<NoAdjustCase> {};
+
+TEST_P(WithoutAdjustments, AnswerZeroAndWriteNothing) {
+    const NoAdjustCase& c = GetParam();
+    AdjustRig rig(CHIP_RK70);
+    TvEncoder& encoder = rig.AddEncoder(0x2C, c.encoderId);
+    rig.AttachTv(encoder);
+    ASSERT_TRUE(rig.Start(Row16(7), TV1));
+    const size_t accesses = encoder.Accesses().size();
+
+    const std::vector<std::vector<DWORD>> sets = {
+        {SET_BRIGHT, 100}, {SET_CONTRAST, 100}, {SET_COLOR, 100}, {SET_TINT, 100}, {SET_FF, 1, 1},
+        {SET_AFF, 1, 1},   {SET_POS, 7, 7},     {SET_SIZE, 1, 1}, {SET_DOT, 1},    {SET_TYPE, 2},
+        {SET_OUTPUT, 2},
+    };
+    for (std::vector<DWORD> request : sets) {
+        request.insert(request.begin() + 1, c.dev);
+        EXPECT_EQ(rig.Utility(request), 1) << "request " << request[0];
+    }
+    EXPECT_EQ(encoder.Accesses().size(), accesses) << "the encoder was reached";
+    for (const char16_t* name : kTvValueNames) EXPECT_FALSE(Saved(name).has_value()) << Ascii(name);
+    EXPECT_EQ(Saved(u"TVStandard"), 1u);
+    EXPECT_EQ(Saved(u"TVSignalType"), 1u);
+
+    for (DWORD request : {BRIGHT_RANGE, BRIGHT, CONTRAST_RANGE, CONTRAST, COLOR_RANGE, COLOR, TINT_RANGE, TINT,
+                          FF_RANGE, AFF_RANGE, DOT, OUTPUT})
+        EXPECT_EQ(rig.Ask(request, c.dev)[0], 0u) << "request " << request;
+    for (DWORD request : {FF, AFF, POS_RANGE, POS})
+        EXPECT_EQ(rig.Ask(request, c.dev, 2), (std::vector<DWORD>{0, 0})) << "request " << request;
+    // The standard and the size of a device that is no TV (and has no scaler
+    // here) are not asked of any output: the request leaves its answer.
+    if (c.dev & TV1) {
+        EXPECT_EQ(rig.Ask(TYPE, c.dev)[0], 0u);
+        EXPECT_EQ(rig.Ask(SIZE_RANGE, c.dev, 2), (std::vector<DWORD>{0, 0}));
+        EXPECT_EQ(rig.Ask(SIZE, c.dev, 2), (std::vector<DWORD>{0, 0}));
+    }
+    // Without a single adjustment the capability request is refused.
+    std::vector<DWORD> caps(1, 0xEEEEEEEE);
+    EXPECT_EQ(rig.Utility({30, c.dev}, &caps), -1);
+    EXPECT_EQ(caps[0], 0u);
+}
+
+// The requests name a kind-1 TV, or a CRT while a kind-2 TV is on.
+INSTANTIATE_TEST_SUITE_P(Tv, WithoutAdjustments,
+                         ::testing::Values(NoAdjustCase{"Kind1Tv", TvEncoder::kIdKind1, TV1},
+                                           NoAdjustCase{"Crt", TvEncoder::kIdKind2, 0x1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A level so far below the centre that a total would be 0 or less is
+// refused: the scaler fields and the levels stay.
+TEST(EmbeddedScaler, ALevelThatLeavesNoTotalIsRefused) {
+    AdjustRig rig(CHIP_RK30);
+    SetDword(u"EmbTVContractionIntervalSize", 1000);
+    rig.AttachEmbeddedTv();
+    ASSERT_TRUE(rig.Start(Row16(7), TV1));
+    ASSERT_EQ(rig.Utility({SET_SIZE, TV1, 11, 11}), 1);
+    const std::vector<DWORD> size = rig.Ask(SIZE, TV1, 2);
+    ASSERT_EQ(size, (std::vector<DWORD>{11, 11}));
+    const std::vector<DWORD> fields = {rig.Embedded().Field(24), rig.Embedded().Field(29), rig.Embedded().Field(21),
+                                       rig.Embedded().Field(28)};
+
+    for (const std::vector<DWORD>& level : {std::vector<DWORD>{0, 10}, std::vector<DWORD>{10, 0}}) {
+        ASSERT_EQ(rig.Utility({SET_SIZE, TV1, level[0], level[1]}), 1);
+        EXPECT_EQ(rig.Ask(SIZE, TV1, 2), size);
+        EXPECT_EQ((std::vector<DWORD>{rig.Embedded().Field(24), rig.Embedded().Field(29), rig.Embedded().Field(21),
+                                      rig.Embedded().Field(28)}),
+                  fields);
+        EXPECT_EQ(Saved(u"EmbTVHorzScaleLevel"), 11u);
+        EXPECT_EQ(Saved(u"EmbTVVertScaleLevel"), 11u);
+    }
+}
+
+// A vertical level past the encoder's sets selects none: the switch writes
+// no register set and the answer is the level asked for.
+TEST(TvSizeLevels, ALevelPastTheSetsWritesNoSet) {
+    TvBoard board(KIND2);
+    ASSERT_TRUE(board.Started());
+    const size_t firstEntryWrites = board.Encoder()->Writes(0x00).size();
+    ASSERT_EQ(board.Send({SET_SIZE, 0, 7}), 1);
+    EXPECT_EQ(board.Encoder()->Writes(0x00).size(), firstEntryWrites);
+    EXPECT_EQ(board.Ask(SIZE, 2), (std::vector<DWORD>{0, 7}));
+    // Back at a level the encoder has, the set is written again.
+    ASSERT_EQ(board.Send({SET_SIZE, 0, 1}), 1);
+    EXPECT_GT(board.Encoder()->Writes(0x00).size(), firstEntryWrites);
+}
+
+}  // namespace
+}  // namespace adjust_test
