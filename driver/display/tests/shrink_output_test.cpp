@@ -3,6 +3,7 @@
 // scaled; stopping shrink ends the thread and frees the surface.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <optional>
 
@@ -47,9 +48,11 @@ protected:
             for (int x = 0; x < primary->Width(); ++x) row[x] = value;
         }
     }
-    // The panel's picture once its pixel (x, y) has that colour (a bounded wait).
+    // The panel's picture once its pixel (x, y) has that colour (a bounded
+    // wait, long enough for a loaded machine running under the sanitizers).
     std::optional<sim::outputs::PanelPicture> WaitForPixel(DWORD x, DWORD y, sim::scanout::Rgb colour) {
-        for (int pass = 0; pass < 200; ++pass) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
             std::optional<sim::outputs::PanelPicture> received = panel_->Received();
             if (received && received->picture.pixels.size() > y * received->picture.width + x &&
                 received->picture.At(x, y) == colour)
@@ -82,6 +85,38 @@ TEST_F(ShrinkPanel, ThePanelShowsTheDesktopThroughTheShrinkSurface) {
     EXPECT_EQ(shown->picture.At(512, 384), (sim::scanout::Rgb{0xFF, 0, 0}));
 }
 
+// Settings stored for the panel: 12 pixels cut off each side, the picture
+// moved 30 pixels right and 20 down.
+class ShrinkPanelContracted : public ShrinkPanel {
+protected:
+    void SetUp() override {
+        platform::SetRegistryDword(kDriverKey, u"Shrink_Device", LCD_BIT);
+        platform::SetRegistryDword(kDriverKey, u"ShrinkIGA2_Mode", 14);
+        platform::SetRegistryDword(kDriverKey, u"ShrinkIGA2_XContraction", 256 - 12);
+        platform::SetRegistryDword(kDriverKey, u"ShrinkIGA2_YContraction", 192 - 12);
+        platform::SetRegistryDword(kDriverKey, u"ShrinkIGA2_XPosition", 256 + 30);
+        platform::SetRegistryDword(kDriverKey, u"ShrinkIGA2_YPosition", 192 + 20);
+        Start();
+    }
+};
+
+TEST_F(ShrinkPanelContracted, ThePictureLandsInTheSettingsRectangleWithBlackBorders) {
+    const sim::scanout::Rgb red{0xFF, 0, 0}, black{0, 0, 0};
+    FillDesktop(0xF800);
+    const std::optional<sim::outputs::PanelPicture> shown = WaitForPixel(512, 384, red);
+    ASSERT_TRUE(shown.has_value());
+    const sim::scanout::PipePicture& p = shown->picture;
+    // Columns 42 .. 1041 and lines 32 .. 775 before the clip to the panel
+    // (a Y position above the centre moves the picture down).
+    EXPECT_EQ(p.At(41, 384), black);
+    EXPECT_EQ(p.At(43, 384), red);
+    EXPECT_EQ(p.At(1020, 384), red);
+    EXPECT_EQ(p.At(512, 31), black);
+    EXPECT_EQ(p.At(512, 33), red);
+    EXPECT_EQ(p.At(512, 766), red);
+    EXPECT_EQ(platform::GetRegistryDword(kDriverKey, u"ShrinkIGA2_XPosition"), 286u);
+}
+
 TEST_F(ShrinkPanel, AnOutputSwitchStopsTheRefreshAndFreesTheSurface) {
     ASSERT_NE(ShrinkRecords[1], nullptr);
     ASSERT_NE(ShrinkRecords[1]->Thread, nullptr);
@@ -97,6 +132,29 @@ TEST_F(ShrinkPanel, AnOutputSwitchStopsTheRefreshAndFreesTheSurface) {
     EXPECT_EQ(ShrinkDevices & LCD_BIT, 0u);
     EXPECT_EQ(IsShrinkActive(), 0u);
     EXPECT_EQ(DesktopStartOffsets[0], device_->PrimarySurface()->OffsetInVideoMemory());
+}
+
+// The module's unload (and a board that goes away) ends the refresh threads
+// first: they poll the engine and take the 3D lock on every pass.
+TEST_F(ShrinkPanel, StoppingTheRefreshEndsTheThreadAndKeepsTheSetUp) {
+    ShrinkRecord& r = *ShrinkRecords[1];
+    ASSERT_NE(r.Thread, nullptr);
+    const unsigned threads = platform::RunningThreadCount();
+
+    StopShrinkRefresh();
+
+    EXPECT_EQ(platform::RunningThreadCount(), threads - 1);
+    EXPECT_EQ(r.Thread, nullptr);
+    EXPECT_EQ(r.Running, 0u);
+    const unsigned reads = driver_.Board().Engine().Reads();
+    Sleep(60);
+    EXPECT_EQ(driver_.Board().Engine().Reads(), reads) << "something still polls the engine";
+    EXPECT_EQ(r.Pipe, 2u);
+    EXPECT_NE(r.ShrinkSurface, nullptr);
+
+    // The stop that follows frees what is left.
+    SetActiveOutputDevices(CRT_BIT);
+    EXPECT_EQ(r.ShrinkSurface, nullptr);
 }
 
 }  // namespace
