@@ -2,6 +2,7 @@
 // panel expansion of an LCD, the panel or sink size, and the position and
 // size of an output shown through shrink output or through the chip's
 // scaler.
+#include <algorithm>
 #include <iterator>
 
 #include "driver/core/driver_config.h"
@@ -241,8 +242,10 @@ void SetScalerSize(DWORD dev, const DWORD in[2]) {
     DisplayEngineLock lock;
     PipeGeometry& g = GeometryOf(dev);
     const bool reset = Reset(in);
-    g.xContraction = reset ? 0 : g.hOffset - in[0];
-    g.yContraction = reset ? 0 : g.vOffset - in[1];
+    // A size past the range would leave a negative contraction, an active
+    // area the scaler cannot divide by: it is taken as the whole range.
+    g.xContraction = reset ? 0 : g.hOffset - std::min(in[0], g.hOffset);
+    g.yContraction = reset ? 0 : g.vOffset - std::min(in[1], g.vOffset);
     const bool iga2 = &g == &PipeGeometries[1];
     // Kept with the configuration too, which is what the next start reads.
     DWORD& x = iga2 ? IGA2Scaling_XContraction : IGA1Scaling_XContraction;

@@ -325,6 +325,15 @@ TEST(ScalerSize, ContractsTheMonitorsPictureAndSavesThePipesValues) {
     EXPECT_EQ(board.Monitor().Received()->picture.timing.hActive, 1280u);
     EXPECT_EQ(Saved(x), 0u);
     EXPECT_EQ(Saved(y), 0u);
+
+    // A size past the range is the whole range: no contraction.
+    Request({SetTvSizeRequest, HDMI1, 150, 84}, 0);
+    Request({SetTvSizeRequest, HDMI1, 5000, 90}, 0);
+    ASSERT_TRUE(board.Monitor().Received().has_value());
+    EXPECT_EQ(board.Monitor().Received()->picture.timing.hActive, 1280u);
+    EXPECT_EQ(board.Monitor().Received()->picture.timing.vActive, 720u);
+    EXPECT_EQ(Saved(x), 0u);
+    EXPECT_EQ(Request({GetTvSizeRequest, HDMI1}, 2), (std::vector<DWORD>{159, 89}));
 }
 
 }  // namespace

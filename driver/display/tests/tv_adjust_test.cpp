@@ -183,7 +183,7 @@ const AdjustCase AdjustCases[] = {
     {"Colour", EMB_SD, {}, {SET_COLOR, 200}, COLOR_RANGE, {511}, COLOR, {200}, {Is(57, 200)},
      {{u"EmbTVSaturation", 200}}},
     {"Tint", EMB_SD, {}, {SET_TINT, 100}, TINT_RANGE, {2047}, TINT, {100}, {Is(70, 100)}, {{u"EmbTVHue", 100}}},
-    {"TintRangeWithoutBaseband", EMB_HD, {}, {SET_TINT, 7}, TINT_RANGE, {2047}, TINT, {7}, {Is(70, 7)},
+    {"TintAtHd", EMB_HD, {}, {SET_TINT, 7}, TINT_RANGE, {2047}, TINT, {7}, {Is(70, 7)},
      {{u"EmbTVHue", 7}}},
 
     // ---- Flicker filters ----
