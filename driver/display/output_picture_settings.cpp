@@ -125,7 +125,7 @@ DWORD IsExpansionSelectable(DWORD dev) {
     switch (dev) {
         case LCD1:
         case LCD2:
-            if (SecondPanelOfTwoDesktops(dev)) return 0;
+            if (LcdIndexOfMask(dev) < 0 || SecondPanelOfTwoDesktops(dev)) return 0;
             return PanelDiffers(dev) && !ShrinkOutput(dev) ? 1 : 0;
         case InstanceBit(DVI_BIT, 0):
         case InstanceBit(DVI_BIT, 1):
@@ -143,7 +143,8 @@ DWORD IsExpanded(DWORD dev) {
     switch (dev) {
         case LCD1:
         case LCD2: {
-            if (SecondPanelOfTwoDesktops(dev)) return 0;
+            // Without a panel there is nothing to expand.
+            if (LcdIndexOfMask(dev) < 0 || SecondPanelOfTwoDesktops(dev)) return 0;
             const DWORD value = (ChipCaps & 0x2000) && dev == LCD2 ? lcd2 : lcd1;
             return PanelDiffers(dev) && !ShrinkOutput(dev) && value == 0 ? 0 : 1;
         }
@@ -157,6 +158,8 @@ DWORD IsExpanded(DWORD dev) {
 
 void SetLcdExpansion(DWORD dev, DWORD expand) {
     DisplayEngineLock lock;
+    // A device without a panel has no expansion to change.
+    if (LcdIndexOfMask(dev) < 0) return;
     const bool perPanel = (ChipCaps & 0x2000) != 0;
     const DWORD centre = expand ? 0 : 1;
     // Both pipes show one desktop: the panels share one setting.

@@ -338,3 +338,23 @@ TEST(ScalerSize, ContractsTheMonitorsPictureAndSavesThePipesValues) {
 
 }  // namespace
 }  // namespace output_test
+
+namespace output_test {
+namespace {
+
+// The contraction the scaler size saved is the pipes' at the next start.
+TEST(ScalerSize, TheSavedContractionIsThePipesAtTheNextStart) {
+    RecordBoard board;
+    platform::SetRegistryDword(kDriverKey, u"IGA1Scaling_XContraction", 10);
+    platform::SetRegistryDword(kDriverKey, u"IGA1Scaling_YContraction", 6);
+    platform::SetRegistryDword(kDriverKey, u"IGA2Scaling_XContraction", 4);
+    platform::SetRegistryDword(kDriverKey, u"IGA2Scaling_YContraction", 2);
+    ReadDriverRegistry();
+    EXPECT_EQ(PipeGeometries[0].xContraction, 10u);
+    EXPECT_EQ(PipeGeometries[0].yContraction, 6u);
+    EXPECT_EQ(PipeGeometries[1].xContraction, 4u);
+    EXPECT_EQ(PipeGeometries[1].yContraction, 2u);
+}
+
+}  // namespace
+}  // namespace output_test

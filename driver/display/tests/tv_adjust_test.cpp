@@ -601,3 +601,23 @@ TEST(TvSizeLevels, ALevelPastTheSetsWritesNoSet) {
 
 }  // namespace
 }  // namespace adjust_test
+
+namespace adjust_test {
+namespace {
+
+// With no setting saved, the settings laid over each register set change
+// none of its values.
+TEST(TvSettingsUnset, LeaveTheRegisterSetsOwnValues) {
+    TvBoard board(KIND2);
+    ASSERT_TRUE(board.Started());
+    const WORD* list = nullptr;
+    for (const TvModeRow& row : TvModesKind2)
+        if (row.code == 7) list = TvSdList(row.first, TV_GROUP_MAIN, 0);
+    ASSERT_NE(list, nullptr);
+    for (BYTE reg : {0x03, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x10, 0x61})
+        EXPECT_EQ(board.Encoder()->Get(reg), TvListValue(list, reg)) << "register " << int(reg);
+    for (const char16_t* name : kTvValueNames) EXPECT_FALSE(Saved(name).has_value()) << Ascii(name);
+}
+
+}  // namespace
+}  // namespace adjust_test
