@@ -3,17 +3,33 @@
 // scaled; stopping shrink ends the thread and frees the surface.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
+#include <thread>
+#include <utility>
 
+#include "driver/3dutils/blitter3d.h"
+#include "driver/3dutils/tests/pictures.h"
 #include "driver/core/driver_config.h"
+#include "driver/core/mode_set.h"
 #include "driver/core/shrink.h"
+#include "driver/core/shrink_internal.h"
 #include "driver/display/display_engine.h"
+#include "driver/display/display_lock.h"
+#include "driver/display/tests/edid_corpus.h"
 #include "driver/display/tests/output_board.h"
+#include "platform/debug.h"
+#include "platform/gpe/surface_heap.h"
 #include "platform/registry.h"
 #include "platform/threads.h"
+#include "sim/outputs/display_ports.h"
 #include "sim/outputs/lcd_panel.h"
+#include "sim/scanout/scanout.h"
 
 namespace shrink_test {
 namespace {
@@ -22,14 +38,16 @@ using output_test::kDriverKey;
 
 constexpr DWORD PANEL_ROW_1024x768 = 2;
 constexpr DWORD ROW_800x600x16 = 3;
+constexpr DWORD ROW_1024x768x32 = 8;
 
-class ShrinkPanel : public ::testing::Test {
+class ShrinkPanelBoard : public ::testing::Test {
 protected:
+    explicit ShrinkPanelBoard(WORD chip) : driver_(chip) {}
     void SetUp() override { Start(); }
-    void Start() {
+    void Start(DWORD modeRow = ROW_800x600x16) {
         platform::SetRegistryDword(kDriverKey, u"IsMobile", 1);
         platform::SetRegistryDword(kDriverKey, u"LCD1PanelSizeIndex", PANEL_ROW_1024x768);
-        platform::SetRegistryDword(kDriverKey, u"DisplayModeNum", ROW_800x600x16);
+        platform::SetRegistryDword(kDriverKey, u"DisplayModeNum", modeRow);
         platform::SetRegistryDword(kDriverKey, u"DisplayDevice", LCD_BIT);
         platform::SetRegistryDword(kDriverKey, u"UseShrink", 1);
         panel_ = &driver_.Board().Attach<sim::outputs::LcdPanel>(
@@ -43,11 +61,15 @@ protected:
     // The desktop, 16 bits a pixel, all one value.
     void FillDesktop(WORD value) {
         GPESurf* primary = device_->PrimarySurface();
-        for (int y = 0; y < primary->Height(); ++y) {
-            auto* row = reinterpret_cast<WORD*>(primary->GetPtr(0, y));
-            for (int x = 0; x < primary->Width(); ++x) row[x] = value;
+        FillRect(primary, {0, 0, primary->Width(), primary->Height()}, value);
+    }
+    static void FillRect(GPESurf* surface, RECTL r, WORD value) {
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            auto* row = reinterpret_cast<WORD*>(surface->GetPtr(0, static_cast<int>(y)));
+            for (LONG x = r.left; x < r.right; ++x) row[x] = value;
         }
     }
+
     // The panel's picture once its pixel (x, y) has that colour (a bounded
     // wait, long enough for a loaded machine running under the sanitizers).
     std::optional<sim::outputs::PanelPicture> WaitForPixel(DWORD x, DWORD y, sim::scanout::Rgb colour) {
@@ -62,9 +84,14 @@ protected:
         return panel_->Received();
     }
 
-    output_test::DriverBoard driver_{CHIP_RK60};
+    output_test::DriverBoard driver_;
     sim::outputs::LcdPanel* panel_ = nullptr;
     Tamber* device_ = nullptr;
+};
+
+class ShrinkPanel : public ShrinkPanelBoard {
+protected:
+    ShrinkPanel() : ShrinkPanelBoard(CHIP_RK60) {}
 };
 
 TEST_F(ShrinkPanel, ThePanelShowsTheDesktopThroughTheShrinkSurface) {
@@ -83,6 +110,14 @@ TEST_F(ShrinkPanel, ThePanelShowsTheDesktopThroughTheShrinkSurface) {
     EXPECT_EQ(shown->picture.width, 1024u);
     EXPECT_EQ(shown->picture.height, 768u);
     EXPECT_EQ(shown->picture.At(512, 384), (sim::scanout::Rgb{0xFF, 0, 0}));
+    // Nothing was stored: the centres are used and saved for the next start,
+    // with the panel's mode code and the outputs set up.
+    const std::pair<const char16_t*, DWORD> saved[] = {
+        {u"Shrink_Device", LCD_BIT},           {u"ShrinkIGA2_Mode", 14},
+        {u"ShrinkIGA2_XContraction", 256},     {u"ShrinkIGA2_YContraction", 192},
+        {u"ShrinkIGA2_XPosition", 256},        {u"ShrinkIGA2_YPosition", 192},
+    };
+    for (const auto& [name, value] : saved) EXPECT_EQ(platform::GetRegistryDword(kDriverKey, name), value);
 }
 
 // Settings stored for the panel: 12 pixels cut off each side, the picture
@@ -115,6 +150,43 @@ TEST_F(ShrinkPanelContracted, ThePictureLandsInTheSettingsRectangleWithBlackBord
     EXPECT_EQ(p.At(512, 33), red);
     EXPECT_EQ(p.At(512, 766), red);
     EXPECT_EQ(platform::GetRegistryDword(kDriverKey, u"ShrinkIGA2_XPosition"), 286u);
+}
+
+// Inside its rectangle the panel shows pixman's bilinear scale of the
+// desktop, within what a 5-6-5 picture and the filters' rounding allow.
+TEST_F(ShrinkPanelContracted, TheInsideAgreesWithPixmansBilinearScale) {
+    using namespace blt3d_test;
+    // Red and green rise and fall one step a pixel (4 and 8 levels of 255).
+    const auto triangle = [](int v, int top) { return v % (2 * top) < top ? v % top : top - 1 - v % top; };
+    GPESurf* primary = device_->PrimarySurface();
+    for (int y = 0; y < 600; ++y) {
+        auto* row = reinterpret_cast<WORD*>(primary->GetPtr(0, y));
+        for (int x = 0; x < 800; ++x) row[x] = static_cast<WORD>(triangle(x, 32) << 11 | triangle(y, 64) << 5 | 16);
+    }
+    const Picture desktop{driver_.Board().VideoMemory(), primary->OffsetInVideoMemory(),
+                          static_cast<DWORD>(primary->Stride()), F565, 800, 600};
+    // The settings' rectangle clipped to the panel: the source trimmed to
+    // 786 x 594 goes into columns 42 .. 1022 and lines 32 .. 766.
+    constexpr int left = 42, top = 32, width = 981, height = 735;
+    const Argb expected =
+        Through(Bilinear(Read(desktop, 0, 0, 786, 594), width, height, 786.0 / width, 594.0 / height, 0, 0), F565);
+    const int bound = 8 + 4;  // one 5-bit step, and pixman's interpolation weights
+
+    int worst = 255;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (worst > bound && std::chrono::steady_clock::now() < deadline) {
+        Sleep(20);
+        const std::optional<sim::outputs::PanelPicture> shown = panel_->Received();
+        if (!shown || shown->picture.width != 1024 || shown->picture.height != 768) continue;
+        worst = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const sim::scanout::Rgb c = shown->picture.At(static_cast<DWORD>(left + x), static_cast<DWORD>(top + y));
+                const uint32_t argb = 0xFF000000u | uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
+                worst = std::max(worst, Difference(argb, expected.At(x, y), 0x00FFFFFF));
+            }
+    }
+    EXPECT_LE(worst, bound);
 }
 
 TEST_F(ShrinkPanel, AnOutputSwitchStopsTheRefreshAndFreesTheSurface) {
@@ -155,6 +227,176 @@ TEST_F(ShrinkPanel, StoppingTheRefreshEndsTheThreadAndKeepsTheSetUp) {
     // The stop that follows frees what is left.
     SetActiveOutputDevices(CRT_BIT);
     EXPECT_EQ(r.ShrinkSurface, nullptr);
+}
+
+// With two device objects the stop used to go on about 120 ms after it
+// asked the thread to end, whether or not it had. Here the thread is held
+// inside its 3D blit well past that: the stop waits, and the surface is
+// freed only once the blit is out of it.
+TEST_F(ShrinkPanel, TheStopWaitsForAPassStillCopyingBeforeItFreesTheSurface) {
+    ShrinkRecord& r = *ShrinkRecords[1];
+    ASSERT_NE(r.Thread, nullptr);
+    Blitter3D* blitter = Blitter3DInstance;
+    const DWORD heapBefore = VideoHeap->Available();
+    blitter->Lock();  // the next pass blocks inside its blit
+    Sleep(50);
+    PipeMode = 4;
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        DisableShrink(LCD_BIT);
+        stopped = true;
+    });
+    Sleep(300);
+    EXPECT_FALSE(stopped.load());
+    EXPECT_NE(r.ShrinkSurface, nullptr);
+    blitter->Unlock();
+    stopper.join();
+    EXPECT_EQ(r.ShrinkSurface, nullptr);
+    EXPECT_EQ(r.Thread, nullptr);
+    // The heap is back to its size before the shrink surface: 1024 x 768 at 16 bits.
+    EXPECT_EQ(VideoHeap->Available() - heapBefore, 1024u * 768u * 2u);
+}
+
+// With no room left for the shrink surface the panel's pipe is not
+// switched over: the message, no thread, and the start offset kept.
+TEST_F(ShrinkPanel, AShrinkSurfaceThatCannotBeAllocatedLeavesThePipeAsItWas) {
+    SetActiveOutputDevices(CRT_BIT);
+    std::vector<SurfaceHeap*> taken;
+    while (SurfaceHeap* block = VideoHeap->Alloc(VideoHeap->Largest())) taken.push_back(block);
+    const DWORD startOffsets[2] = {DesktopStartOffsets[0], DesktopStartOffsets[1]};
+    platform::ClearDebugLog();
+
+    SetActiveOutputDevices(LCD_BIT);
+
+    const std::vector<std::string> log = platform::DebugLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Couldn't allocate shrink surface"), log.end());
+    const ShrinkRecord& r = *ShrinkRecords[1];
+    EXPECT_EQ(r.ShrinkSurface, nullptr);
+    EXPECT_EQ(r.Thread, nullptr);
+    EXPECT_EQ(DesktopStartOffsets[0], startOffsets[0]);
+    EXPECT_EQ(DesktopStartOffsets[1], startOffsets[1]);
+    for (SurfaceHeap* block : taken) block->Free();
+}
+
+// Shrink_Device naming another output (the TV) leaves the panel unshrunk:
+// its pipe shows the desktop itself.
+class ShrinkPanelForTheTvOnly : public ShrinkPanel {
+protected:
+    void SetUp() override {
+        platform::SetRegistryDword(kDriverKey, u"Shrink_Device", TV_BIT);
+        Start();
+    }
+};
+
+TEST_F(ShrinkPanelForTheTvOnly, ThePanelIsNotShrunk) {
+    ASSERT_NE(ShrinkRecords[1], nullptr);
+    EXPECT_EQ(ShrinkRecords[1]->Pipe, 0u);
+    EXPECT_EQ(ShrinkRecords[1]->ShrinkSurface, nullptr);
+    EXPECT_EQ(IsShrinkActive(), 0u);
+    EXPECT_EQ(ShrinkDevices & LCD_BIT, 0u);
+}
+
+// A VirtualScreen desktop of double width (1) or height (2): the panel on
+// IGA2 copies its half, the right half 4096 bytes on at 1024 x 768 x 32, or
+// the upper half, which IGA1 leaves for the lower.
+struct VirtualCase {
+    DWORD virtualScreen;
+    DWORD offsetFromPrimary;
+    RECTL shownHalf;   // of the desktop, in red
+    RECTL otherHalf;   // in blue
+};
+void PrintTo(const VirtualCase& c, std::ostream* os) { *os << "VirtualScreen " << c.virtualScreen; }
+
+class ShrinkPanelVirtualScreen : public ShrinkPanel, public ::testing::WithParamInterface<VirtualCase> {
+protected:
+    void SetUp() override {
+        platform::SetRegistryDword(kDriverKey, u"VirtualScreen", GetParam().virtualScreen);
+        Start(ROW_1024x768x32);
+    }
+    void Fill(const RECTL& r, DWORD value) {
+        GPESurf* primary = device_->PrimarySurface();
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            auto* row = reinterpret_cast<DWORD*>(primary->GetPtr(0, static_cast<int>(y)));
+            for (LONG x = r.left; x < r.right; ++x) row[x] = value;
+        }
+    }
+};
+
+TEST_P(ShrinkPanelVirtualScreen, ThePanelShowsItsHalfOfTheDesktop) {
+    const VirtualCase& c = GetParam();
+    const ShrinkRecord& r = *ShrinkRecords[1];
+    ASSERT_EQ(r.Pipe, 2u);
+    EXPECT_EQ(r.SourceOffset, device_->PrimarySurface()->OffsetInVideoMemory() + c.offsetFromPrimary);
+    Fill(c.shownHalf, 0x00FF0000);
+    Fill(c.otherHalf, 0x000000FF);
+    const sim::scanout::Rgb red{0xFF, 0, 0};
+    const std::optional<sim::outputs::PanelPicture> shown = WaitForPixel(512, 384, red);
+    ASSERT_TRUE(shown.has_value());
+    for (const auto& [x, y] : {std::pair{2u, 2u}, {1020u, 2u}, {2u, 765u}, {1020u, 765u}, {512u, 384u}})
+        EXPECT_EQ(shown->picture.At(x, y), red) << "pixel " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Halves, ShrinkPanelVirtualScreen,
+                         ::testing::Values(VirtualCase{1, 4096, {1024, 0, 2048, 768}, {0, 0, 1024, 768}},
+                                           VirtualCase{2, 0, {0, 0, 1024, 768}, {0, 768, 1024, 1536}}));
+
+// A DisplayPort monitor runs its own timing and shows the desktop through
+// the shrink surface.
+class ShrinkDp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetRegistryDword(kDriverKey, u"UseShrink", 1);
+        platform::SetRegistryDword(kDriverKey, u"DisplayModeNum", ROW_800x600x16);
+        platform::SetRegistryDword(kDriverKey, u"DisplayDevice", DP_BIT);
+        ports_ = driver_.Board().Find<sim::outputs::DisplayPorts>();
+        ASSERT_NE(ports_, nullptr);
+        ports_->Port(0).Plug(edid_corpus::Read(output_test::CorpusFile("d-00002d99eefd.bin")));
+        device_ = driver_.Start();
+        ASSERT_NE(device_, nullptr);
+        ASSERT_EQ(device_->SetMode(0, nullptr), S_OK);
+    }
+    // The DP poll thread's passes touch no register with no output active.
+    void TearDown() override {
+        StopShrinkRefresh();
+        DisplayEngineLock lock;
+        ActiveDevices = 0;
+    }
+    std::optional<sim::scanout::PipePicture> DpPicture() {
+        for (const sim::scanout::OutputPicture& lit : driver_.Board().Find<sim::scanout::Scanout>()->LitOutputs())
+            if (std::string(lit.output) == "DP1") return lit.picture;
+        return std::nullopt;
+    }
+
+    output_test::DriverBoard driver_{CHIP_RK80};
+    sim::outputs::DisplayPorts* ports_ = nullptr;
+    Tamber* device_ = nullptr;
+};
+
+TEST_F(ShrinkDp, TheMonitorShowsTheDesktopScaledToItsOwnTiming) {
+    const ShrinkRecord* r = nullptr;
+    for (ShrinkRecord* record : ShrinkRecords)
+        if (record && record->Pipe) r = record;
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->ShrinkSurface, nullptr);
+    const DWORD width = ShrinkOutputWidth(*r), height = ShrinkOutputHeight(*r);
+    EXPECT_NE(width, 800u);
+    GPESurf* primary = device_->PrimarySurface();
+    for (int y = 0; y < primary->Height(); ++y) {
+        auto* row = reinterpret_cast<WORD*>(primary->GetPtr(0, y));
+        for (int x = 0; x < primary->Width(); ++x) row[x] = 0xF800;
+    }
+    const sim::scanout::Rgb red{0xFF, 0, 0};
+    std::optional<sim::scanout::PipePicture> shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        Sleep(10);
+        shown = DpPicture();
+    } while ((!shown || shown->At(width / 2, height / 2) != red) && std::chrono::steady_clock::now() < deadline);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->startAddress, r->TargetOffset);
+    EXPECT_EQ(shown->width, width);
+    EXPECT_EQ(shown->height, height);
+    EXPECT_EQ(shown->At(width / 2, height / 2), red);
 }
 
 }  // namespace
