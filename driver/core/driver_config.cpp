@@ -9,6 +9,7 @@
 #include "driver/core/memory_setup.h"
 #include "driver/display/mode_table.h"
 #include "driver/display/output_manager.h"
+#include "driver/display/pipe_geometry.h"
 #include "platform/cpu.h"
 #include "platform/registry.h"
 
@@ -168,6 +169,11 @@ void ReadDriverRegistry() {
     }
     FlashVideoHWAccelerated = 0;
     RegCloseKey(key);
+    // The pipes start with the contraction the user saved for them.
+    PipeGeometries[0].xContraction = IGA1Scaling_XContraction;
+    PipeGeometries[0].yContraction = IGA1Scaling_YContraction;
+    PipeGeometries[1].xContraction = IGA2Scaling_XContraction;
+    PipeGeometries[1].yContraction = IGA2Scaling_YContraction;
 }
 
 bool IsSplitDual() {

@@ -47,6 +47,9 @@ TvDeviceInfo* AppendTv(BYTE kind, BYTE port, BYTE address) {
     r.kind = kind;
     r.i2cPort = port;
     r.i2cAddress = address;
+    // The embedded scaler's levels have no register set to select: unset,
+    // they stand for the centre the mode set programs.
+    if (kind == TV_KIND_EMBEDDED) r.vertScaleLevel = TV_UNSET;
     return &r;
 }
 

@@ -34,38 +34,45 @@ enum : DWORD {
     TV_SIGNAL_RGB = 8,
 };
 
+// An adjustment the user has not made.
+constexpr DWORD TV_UNSET = 0xFFFFFFFF;
+
 // The no-setup mark of a registry standard of 4 (480 lines without pedestal).
 constexpr DWORD TV_NO_SETUP = 5;
 
 struct TvDeviceInfo {
-    BYTE kind;
-    BYTE i2cPort;
-    BYTE i2cAddress;
-    DWORD dotCrawl;
-    DWORD allDacsOn;  // TurnOnAllDAC: connected without sensing, DACs powered at enable
-    DWORD standard;
-    DWORD noSetupMark;
-    DWORD signalType;
-    DWORD PortPowerMask;
-    DWORD PortSourceMask;
+    BYTE kind = 0;
+    BYTE i2cPort = 0;
+    BYTE i2cAddress = 0;
+    DWORD dotCrawl = 0;
+    DWORD allDacsOn = 0;  // TurnOnAllDAC: connected without sensing, DACs powered at enable
+    DWORD standard = 0;
+    DWORD noSetupMark = 0;
+    DWORD signalType = 0;
+    DWORD PortPowerMask = 0;
+    DWORD PortSourceMask = 0;
     // The adjustments; each baseline is what the encoder held after the last
-    // mode set, and the steps are the encoder's position units.
-    DWORD contrast, contrastBaseline;
-    DWORD saturation, saturationBaseline;
-    DWORD hue, hueBaseline;
-    DWORD colourBaselineA, colourBaselineB;  // embedded encoder
-    DWORD brightness, brightnessBaseline;
-    DWORD posX, posY;
-    DWORD hdPosX, hdPosY;
-    DWORD hdPosWord0, hdPosWord1;  // read by the HD position adjuster
-    DWORD posXBaseline, posYBaseline;
-    DWORD horzScaleLevel, vertScaleLevel;
-    DWORD hdHorzScaleLevel, hdVertScaleLevel;
-    DWORD sdContractionInterval, hdContractionInterval;
-    DWORD totalHBaseline, totalVBaseline;  // embedded encoder
-    DWORD ffState, ffValue;
-    DWORD affState, affValue;
-    DWORD posStepH, posStepV;
+    // mode set, and the steps are the encoder's position units. A setting
+    // the user never made is TV_UNSET, so that re-applying the settings after
+    // a mode set leaves the register set's own values alone; the vertical
+    // scale level of an external encoder selects its register set and starts
+    // at 0 (the embedded encoder's starts unset, see AppendTv).
+    DWORD contrast = TV_UNSET, contrastBaseline = 0;
+    DWORD saturation = TV_UNSET, saturationBaseline = 0;
+    DWORD hue = TV_UNSET, hueBaseline = 0;
+    DWORD colourBaselineA = 0, colourBaselineB = 0;  // embedded encoder
+    DWORD brightness = TV_UNSET, brightnessBaseline = 0;
+    DWORD posX = TV_UNSET, posY = TV_UNSET;
+    DWORD hdPosX = TV_UNSET, hdPosY = TV_UNSET;
+    DWORD hdPosWord0 = 0, hdPosWord1 = 0;  // read by the HD position adjuster
+    DWORD posXBaseline = 0, posYBaseline = 0;
+    DWORD horzScaleLevel = TV_UNSET, vertScaleLevel = 0;
+    DWORD hdHorzScaleLevel = TV_UNSET, hdVertScaleLevel = TV_UNSET;
+    DWORD sdContractionInterval = 0, hdContractionInterval = 0;
+    DWORD totalHBaseline = 0, totalVBaseline = 0;  // embedded encoder
+    DWORD ffState = TV_UNSET, ffValue = TV_UNSET;
+    DWORD affState = TV_UNSET, affValue = TV_UNSET;
+    DWORD posStepH = 0, posStepV = 0;
 };
 
 extern TvDeviceInfo TvDevices[MAX_OUTPUT_INSTANCES];

@@ -23,5 +23,8 @@ const WORD* TvMainList(const TvDeviceInfo& r, ResolutionCode code);
 const WORD* TvSdList(const TvSdSet* set, DWORD group, DWORD level);
 const TvSdSet* TvSdSetFor(const TvDeviceInfo& r, ResolutionCode code);
 bool TvIsHdStandard(DWORD standard);
+// How many scale levels the TE10's HD set of the record's standard has for a
+// code (the vertical sizes the user can choose between).
+DWORD TvHdLevelCount(const TvDeviceInfo& r, ResolutionCode code);
 // The scale level of the record that selects its lists.
 DWORD TvScaleLevel(const TvDeviceInfo& r);

@@ -240,6 +240,15 @@ bool TvIsHdStandard(DWORD standard) {
     return standard == TV_STANDARD_720P || standard == TV_STANDARD_1080I;
 }
 
+DWORD TvHdLevelCount(const TvDeviceInfo& r, ResolutionCode code) {
+    const TvHdSet* set = HdSetFor(r, code);
+    if (!set) return 0;
+    DWORD count = 0;
+    for (const WORD* list : set->levels)
+        if (list && list[0] != TV_LIST_END) ++count;
+    return count;
+}
+
 DWORD TvScaleLevel(const TvDeviceInfo& r) {
     return r.vertScaleLevel;
 }

@@ -59,6 +59,21 @@ constexpr uint8_t REG_POS_HIGH = 0x1C;  // kinds 2-4: bit 2 H, bit 1 V; TE10: bi
 constexpr uint8_t TE10_REG_POS_H_HIGH = 0x06;  // bits 0-3
 constexpr uint8_t TE10_REG_COMPONENT_CONTRAST = 0x65;
 constexpr uint8_t TE10_REG_COMPONENT_SATURATION = 0x66;
+constexpr uint8_t TE10_REG_COMPONENT_MIX_B = 0x67;  // with 0x66: saturation and tint mixed
+constexpr uint8_t REG_FLICKER = 0x03;               // bits 0-1 the flicker-filter level
+constexpr uint8_t FLICKER_MASK = 0x03;
+constexpr uint8_t REG_ADAPTIVE_FLICKER = 0x61;      // kinds 2-4: 0, 63, 127, 191
+constexpr uint8_t TE10_REG_ADAPTIVE_FLICKER = 0x62;  // 0 or 0xFF
+// Kinds 3 and 4: the horizontal scale (10 bits in 0x5F and 0x60 bits 4-5),
+// the line length it is divided into (0x51 and 0x52 bits 4-5) and the ratio
+// (0x56 and 0x58 bits 4-5).
+constexpr uint8_t REG_HSCALE_LOW = 0x5F;
+constexpr uint8_t REG_HSCALE_HIGH = 0x60;
+constexpr uint8_t REG_HLINE_LOW = 0x51;
+constexpr uint8_t REG_HLINE_HIGH = 0x52;
+constexpr uint8_t REG_HRATIO_LOW = 0x56;
+constexpr uint8_t REG_HRATIO_HIGH = 0x58;
+constexpr uint8_t HIGH_BITS_MASK = 0x30;  // bits 4-5 of the three high registers
 constexpr uint8_t TE10_REG_PRE_6E = 0x6E;
 constexpr uint8_t TE10_REG_PRE_72 = 0x72;
 
@@ -158,8 +173,12 @@ enum : uint32_t {
     EMB_WINDOW_H_START = 17,
     EMB_WINDOW_V_END = 18,
     EMB_WINDOW_H_END = 20,
+    EMB_ADAPTIVE_FLICKER = 19,
     EMB_SCALE_V = 21,
+    EMB_ADAPTIVE_FLICKER_ON = 22,
+    EMB_FLICKER = 23,
     EMB_SCALE_H = 24,
+    EMB_FLICKER_ON = 25,
     EMB_TOTAL_V = 28,
     EMB_TOTAL_H = 29,
     EMB_FETCH_OUT = 30,
@@ -174,6 +193,7 @@ enum : uint32_t {
     EMB_COLOUR_A = 57,        // also the saturation baseline
     EMB_CONTRAST = 60,
     EMB_BRIGHTNESS = 64,
+    EMB_HUE = 70,
     EMB_SENSE_ENABLE = 74,
     EMB_SENSE_COMPOSITE = 81,  // read-only load sense
     EMB_SENSE_LUMA = 82,
