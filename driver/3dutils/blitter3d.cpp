@@ -5,6 +5,7 @@
 #include "driver/3dutils/present3d.h"
 #include "driver/core/hw_globals.h"
 #include "driver/core/rotation_refresh.h"
+#include "driver/core/shrink.h"
 
 namespace {
 
@@ -16,10 +17,11 @@ bool Lock3DInitialised;
 
 struct Lock3DAtUnload {
     ~Lock3DAtUnload() {
-        // The rotation refresh thread takes the lock while it copies, and the
-        // order of the module's unload steps across files is not fixed: the
-        // thread ends before the lock goes.
+        // The rotation and shrink refresh threads take the lock while they
+        // copy, and the order of the module's unload steps across files is
+        // not fixed: the threads end before the lock goes.
         StopRotationRefresh();
+        StopShrinkRefresh();
         if (!Lock3DInitialised) return;
         DeleteCriticalSection(&Lock3D);
         Lock3DInitialised = false;

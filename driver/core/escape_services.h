@@ -58,6 +58,10 @@ DWORD OverlayChainKeyControl(OverlayChain* chain);
 DWORD OverlayChainKeyColor(OverlayChain* chain);
 // Non-zero when every stage of the chain was applied.
 DWORD UpdateOverlayChain(OverlayChain* chain);
+// The destination colour key (low 24 bits) of the chain's video window when
+// the window keys on one (overlay flag 0x40 or 0x80) and is shown on the
+// pipe (1 IGA1, 2 IGA2: window flag 0x8 set or clear); else 0, *key kept.
+DWORD OverlayChainDestinationKey(OverlayChain* chain, DWORD pipe, DWORD* key);
 
 // The mask fields of a chain's video-window stage: where the graphics show
 // through the overlay.

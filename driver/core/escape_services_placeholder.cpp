@@ -7,8 +7,8 @@
 // - the overlay escapes change no overlay colour, capture buffer, decode
 //   picture or sub-picture: the colour and decode escapes refuse with -1;
 // - no overlay chain exists, so GetActiveOverlayChain lists none, no chain is
-//   found or updated, no chain has key words, and no capture path has a
-//   decoder variant;
+//   found or updated, no chain has key words or a destination key, and no
+//   capture path has a decoder variant;
 // - no Direct3D Mobile proxy can be made.
 #include "driver/core/escape_services.h"
 
@@ -61,6 +61,10 @@ DWORD OverlayChainKeyColor(OverlayChain* /*chain*/) {
 }
 
 DWORD UpdateOverlayChain(OverlayChain* /*chain*/) {
+    return 0;
+}
+
+DWORD OverlayChainDestinationKey(OverlayChain* /*chain*/, DWORD /*pipe*/, DWORD* /*key*/) {
     return 0;
 }
 

@@ -51,6 +51,10 @@ DWORD IsShrinkActive();
 DWORD AllocShrinkSurface(DWORD mask);
 // Stops the shrink refresh of the pipe driving the mask's output.
 void DisableShrink(DWORD mask);
+// Ends the refresh threads of both records and waits for them; the surfaces
+// and settings stay until DisableShrink. The threads take the 3D lock and
+// poll the engine, so the module's unload calls this before the lock goes.
+void StopShrinkRefresh();
 // Places the two pipes' views on a VirtualScreen desktop of double width or
 // height (VirtualScreen 1-4); other values leave the offsets.
 void AdjustVirtualScreenOffset(DWORD* iga1Offset, DWORD* iga2Offset);

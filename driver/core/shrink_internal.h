@@ -8,6 +8,7 @@
 #include "platform/types.h"
 
 class GPESurf;
+struct OverlayChainInfo;
 
 // The record's output width and height (OutputSize).
 inline DWORD ShrinkOutputWidth(const ShrinkRecord& r) {
@@ -51,6 +52,27 @@ void ClearShrinkBorders(GPESurf* surface, LONG left, LONG top, LONG right, LONG 
 GPESurf* AllocShrinkBuffer(const ShrinkRecord* record);
 // Deletes the surface (if any) and nulls the reference.
 void DeleteSurfaceRef(GPESurf** surface);
+
+// What a pass copies: the desktop picture the thread read at its start
+// (pitch, format code, width, height) and the rectangles of the last change.
+struct ShrinkCopy {
+    DWORD sourcePitch;
+    DWORD sourceFormat;
+    DWORD sourceWidth;
+    DWORD sourceHeight;
+    Blt3DRect src;
+    Blt3DRect dst;
+};
+// RK10 and RK20: the destination keys of the active overlay chains shown on
+// the record's pipe, at most two, into keys; their number.
+DWORD CollectShrinkKeys(const ShrinkRecord* record, const OverlayChainInfo& chains, DWORD keys[2]);
+// Both work surfaces of the keyed copy, made where missing; false when one
+// cannot be made.
+bool MakeKeySurfaces(ShrinkRecord* record);
+// The keyed copy of RK10 and RK20 (both work surfaces exist): the desktop
+// point-sampled into KeySurfaceA and filtered into KeySurfaceB, A's pixels
+// of each key laid over B, and B's picture rectangle into the shrink surface.
+void CopyShrinkKeyed(const ShrinkRecord* record, const ShrinkCopy& copy, const DWORD* keys, DWORD count);
 
 // Starts the record's refresh thread at its creator's priority.
 void StartShrinkRefresh(ShrinkRecord* record);

@@ -15,6 +15,7 @@
 #include "driver/core/register_access.h"
 #include "driver/core/shrink_internal.h"
 #include "driver/core/tamber.h"
+#include "platform/debug.h"
 #include "platform/gpe/ddgpe_surf.h"
 #include "platform/threads.h"
 
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr DWORD PASS_SLEEP_MS = 16;
+constexpr DWORD SAMPLING_NEAREST = 1;
 constexpr DWORD SAMPLING_BILINEAR = 2;
 
 // The 3D blitter's format value of a surface: its pixel format code.
@@ -94,6 +96,21 @@ bool HardwareCursorEnabled() {
     return plane && plane->enabled;
 }
 
+// The older 3D core's filtered copy blurs the edges of an overlay's
+// destination key into colours the overlay no longer keys on; these chips
+// keep the key exact with two work surfaces.
+bool KeepsOverlayKeys() {
+    return ChipId == CHIP_RK10 || ChipId == CHIP_RK20;
+}
+
+void Blt3DInto(const ShrinkRecord* record, const GPESurf* target, const ShrinkCopy& copy, DWORD sampling) {
+    Blitter3D* blitter = Blitter3DInstance;
+    if (!blitter || !blitter->blt3D) return;
+    blitter->blt3D(FirstDevice, record->SourceOffset, target->OffsetInVideoMemory(), copy.sourcePitch,
+                   static_cast<DWORD>(target->Stride()), copy.sourceFormat, FormatValue(target), copy.sourceWidth,
+                   copy.sourceHeight, copy.src, copy.dst, sampling, 0, 0, 0);
+}
+
 }  // namespace
 
 void ClipShrinkRects(Blt3DRect* src, Blt3DRect* dst, const ShrinkRecord* record) {
@@ -159,6 +176,40 @@ void ClearShrinkBorders(GPESurf* surface, LONG left, LONG top, LONG right, LONG 
                     static_cast<size_t>((W - right) * bytes));
 }
 
+DWORD CollectShrinkKeys(const ShrinkRecord* record, const OverlayChainInfo& chains, DWORD keys[2]) {
+    DWORD count = 0;
+    for (DWORD i = 0; i < chains.count && i < 2 && count < 2; ++i) {
+        DWORD key = 0;
+        if (chains.chains[i] && OverlayChainDestinationKey(chains.chains[i], record->Pipe, &key))
+            keys[count++] = key & 0xFFFFFF;
+    }
+    return count;
+}
+
+bool MakeKeySurfaces(ShrinkRecord* record) {
+    if (!record->KeySurfaceA) record->KeySurfaceA = AllocShrinkBuffer(record);
+    if (!record->KeySurfaceB) record->KeySurfaceB = AllocShrinkBuffer(record);
+    return record->KeySurfaceA && record->KeySurfaceB;
+}
+
+void CopyShrinkKeyed(const ShrinkRecord* record, const ShrinkCopy& copy, const DWORD* keys, DWORD count) {
+    const GPESurf* a = record->KeySurfaceA;
+    const GPESurf* b = record->KeySurfaceB;
+    const GPESurf* shrink = record->ShrinkSurface;
+    Blt3DInto(record, a, copy, SAMPLING_NEAREST);
+    Blt3DInto(record, b, copy, SAMPLING_BILINEAR);
+    const auto pitch = static_cast<DWORD>(a->Stride());
+    if (BltRoutineTable.CopyVideoMemory)
+        for (DWORD i = 0; i < count; ++i)
+            BltRoutineTable.CopyVideoMemory(a->OffsetInVideoMemory(), b->OffsetInVideoMemory(),
+                                            ShrinkOutputWidth(*record), ShrinkOutputHeight(*record), keys[i], pitch);
+    if (!BltRoutineTable.CopyVideoMemoryRect) return;
+    const auto left = static_cast<DWORD>(copy.dst.left), top = static_cast<DWORD>(copy.dst.top);
+    const auto right = static_cast<DWORD>(copy.dst.right), bottom = static_cast<DWORD>(copy.dst.bottom);
+    BltRoutineTable.CopyVideoMemoryRect(b->OffsetInVideoMemory(), shrink->OffsetInVideoMemory(), left, top, right,
+                                        bottom, left, top, right, bottom, pitch, static_cast<DWORD>(shrink->Stride()));
+}
+
 void RefreshPointerOnPipeChange(DWORD flags[2]) {
     const CursorPlane* plane = UsablePlane(HW_CURSOR_PLANE);
     if (!plane) return;
@@ -171,15 +222,16 @@ void RefreshPointerOnPipeChange(DWORD flags[2]) {
 
 DWORD ShrinkRefresh(LPVOID parameter) {
     auto* record = static_cast<ShrinkRecord*>(parameter);
-    Tamber* device = FirstDevice;
-    const ShrinkSource source = SourceOf(device);
+    const ShrinkSource source = SourceOf(FirstDevice);
     GPESurf* shrink = record->ShrinkSurface;
-    Blitter3D* blitter = Blitter3DInstance;
     if (!source.surface || !shrink) return 0;
-    Blt3DRect src{}, dst{};
-    ResetRects(source, shrink, &src, &dst);
-    const DWORD srcFormat = FormatValue(source.surface);
-    const DWORD dstFormat = FormatValue(shrink);
+    ShrinkCopy copy{.sourcePitch = source.pitch,
+                    .sourceFormat = FormatValue(source.surface),
+                    .sourceWidth = source.width,
+                    .sourceHeight = source.height,
+                    .src = {},
+                    .dst = {}};
+    ResetRects(source, shrink, &copy.src, &copy.dst);
     DWORD pointerPipeFlags[2] = {0, 0};
     while (record->Running) {
         if (EngineBusyBits()) {
@@ -187,20 +239,33 @@ DWORD ShrinkRefresh(LPVOID parameter) {
             continue;
         }
         if (record->Changed) {
-            ResetRects(source, shrink, &src, &dst);
-            ClipShrinkRects(&src, &dst, record);
-            ClearShrinkBorders(shrink, dst.left, dst.top, dst.right, dst.bottom, record);
+            ResetRects(source, shrink, &copy.src, &copy.dst);
+            ClipShrinkRects(&copy.src, &copy.dst, record);
+            ClearShrinkBorders(shrink, copy.dst.left, copy.dst.top, copy.dst.right, copy.dst.bottom, record);
             UpdateActiveOverlays();
             if (!SwCursorInUse) ReapplyPointer(CursorPlaneOwner());
             record->Changed = 0;
         }
         if (PipeMode == 4 && HardwareCursorEnabled()) RefreshPointerOnPipeChange(pointerPipeFlags);
-        // Colour-keyed overlays on RK10 and RK20 are not kept yet: every chip
-        // takes the plain filtered copy.
-        if (blitter && blitter->blt3D)
-            blitter->blt3D(device, record->SourceOffset, shrink->OffsetInVideoMemory(), source.pitch,
-                           static_cast<DWORD>(shrink->Stride()), srcFormat, dstFormat, source.width, source.height,
-                           src, dst, SAMPLING_BILINEAR, 0, 0, 0);
+        bool keyed = false;
+        if (KeepsOverlayKeys()) {
+            OverlayChainInfo chains{};
+            GetActiveOverlayChain(&chains);
+            DWORD keys[2] = {};
+            const DWORD count = CollectShrinkKeys(record, chains, keys);
+            if (count && !MakeKeySurfaces(record)) {
+                // The record stays set up until the stop frees what was made.
+                RETAILMSG(1, (u"Couldn't allocate shrink surface\n"));
+                return 0;
+            }
+            if (!chains.count) {
+                DeleteSurfaceRef(&record->KeySurfaceA);
+                DeleteSurfaceRef(&record->KeySurfaceB);
+            }
+            keyed = record->KeySurfaceA && record->KeySurfaceB;
+            if (keyed) CopyShrinkKeyed(record, copy, keys, count);
+        }
+        if (!keyed) Blt3DInto(record, shrink, copy, SAMPLING_BILINEAR);
         Sleep(PASS_SLEEP_MS);
     }
     return 0;

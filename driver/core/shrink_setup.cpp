@@ -26,6 +26,17 @@ ShrinkRecord* RecordOfPipe(DWORD pipe) {
     return ShrinkRecords[pipe == 2 ? 1 : 0];
 }
 
+// Whatever the number of device objects, nothing the thread uses may go
+// before it has ended: it is waited for in steps until its exit code shows.
+void EndShrinkThread(ShrinkRecord* record) {
+    if (!record->Thread) return;
+    record->Running = 0;
+    DWORD code = 0;
+    while (GetExitCodeThread(record->Thread, &code) && code == STILL_ACTIVE) Sleep(STOP_POLL_MS);
+    CloseHandle(record->Thread);
+    record->Thread = nullptr;
+}
+
 }  // namespace
 
 GPESurf* AllocShrinkBuffer(const ShrinkRecord* record) {
@@ -99,15 +110,7 @@ void DisableShrink(DWORD mask) {
     ShrinkRecord* record = RecordOfPipe(pipe);
     if (!record || record->Pipe != pipe) return;
     ShrinkDevices &= ~mask;
-    if (record->Thread) {
-        record->Running = 0;
-        // Whatever the number of device objects, nothing the thread uses is
-        // freed before it has ended.
-        DWORD code = 0;
-        while (GetExitCodeThread(record->Thread, &code) && code == STILL_ACTIVE) Sleep(STOP_POLL_MS);
-        CloseHandle(record->Thread);
-        record->Thread = nullptr;
-    }
+    EndShrinkThread(record);
     DeleteSurfaceRef(&record->ShrinkSurface);
     DeleteSurfaceRef(&record->KeySurfaceA);
     DeleteSurfaceRef(&record->KeySurfaceB);
@@ -122,4 +125,9 @@ void DisableShrink(DWORD mask) {
     record->TargetOffset = targetOffset;
     DesktopStartOffsets[0] = PrimaryOffset(FirstDevice);
     DesktopStartOffsets[1] = PipeMode != 4 ? DesktopStartOffsets[0] : PrimaryOffset(DeviceObjects[1]);
+}
+
+void StopShrinkRefresh() {
+    for (ShrinkRecord* record : ShrinkRecords)
+        if (record) EndShrinkThread(record);
 }

@@ -13,6 +13,7 @@
 #include "driver/core/device_objects.h"
 #include "driver/core/driver_config.h"
 #include "driver/core/hw_globals.h"
+#include "driver/core/shrink.h"
 #include "driver/core/tamber.h"
 #include "driver/display/crt.h"
 #include "driver/display/dp.h"
@@ -110,7 +111,11 @@ public:
         board_->Install();
         MonitorCount = 1;
     }
-    ~DriverBoard() { StopHdmiAudioThread(); }
+    // The threads the driver started end before the board they poll goes.
+    ~DriverBoard() {
+        StopHdmiAudioThread();
+        StopShrinkRefresh();
+    }
 
     sim::outputs::CrtMonitor& AttachMonitor(BYTE ddcPort, std::vector<BYTE> edid) {
         return board_->Attach<sim::outputs::CrtMonitor>(*board_, ddcPort, std::move(edid));

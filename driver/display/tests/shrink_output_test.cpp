@@ -3,13 +3,25 @@
 // scaled; stopping shrink ends the thread and frees the surface.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
+#include <thread>
+#include <utility>
 
+#include "driver/3dutils/blitter3d.h"
+#include "driver/3dutils/tests/pictures.h"
 #include "driver/core/driver_config.h"
+#include "driver/core/mode_set.h"
 #include "driver/core/shrink.h"
 #include "driver/display/display_engine.h"
 #include "driver/display/tests/output_board.h"
+#include "platform/debug.h"
+#include "platform/gpe/surface_heap.h"
 #include "platform/registry.h"
 #include "platform/threads.h"
 #include "sim/outputs/lcd_panel.h"
@@ -21,14 +33,16 @@ using output_test::kDriverKey;
 
 constexpr DWORD PANEL_ROW_1024x768 = 2;
 constexpr DWORD ROW_800x600x16 = 3;
+constexpr DWORD ROW_1024x768x32 = 8;
 
-class ShrinkPanel : public ::testing::Test {
+class ShrinkPanelBoard : public ::testing::Test {
 protected:
+    explicit ShrinkPanelBoard(WORD chip) : driver_(chip) {}
     void SetUp() override { Start(); }
-    void Start() {
+    void Start(DWORD modeRow = ROW_800x600x16) {
         platform::SetRegistryDword(kDriverKey, u"IsMobile", 1);
         platform::SetRegistryDword(kDriverKey, u"LCD1PanelSizeIndex", PANEL_ROW_1024x768);
-        platform::SetRegistryDword(kDriverKey, u"DisplayModeNum", ROW_800x600x16);
+        platform::SetRegistryDword(kDriverKey, u"DisplayModeNum", modeRow);
         platform::SetRegistryDword(kDriverKey, u"DisplayDevice", LCD_BIT);
         platform::SetRegistryDword(kDriverKey, u"UseShrink", 1);
         panel_ = &driver_.Board().Attach<sim::outputs::LcdPanel>(
@@ -42,14 +56,20 @@ protected:
     // The desktop, 16 bits a pixel, all one value.
     void FillDesktop(WORD value) {
         GPESurf* primary = device_->PrimarySurface();
-        for (int y = 0; y < primary->Height(); ++y) {
-            auto* row = reinterpret_cast<WORD*>(primary->GetPtr(0, y));
-            for (int x = 0; x < primary->Width(); ++x) row[x] = value;
+        FillRect(primary, {0, 0, primary->Width(), primary->Height()}, value);
+    }
+    static void FillRect(GPESurf* surface, RECTL r, WORD value) {
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            auto* row = reinterpret_cast<WORD*>(surface->GetPtr(0, static_cast<int>(y)));
+            for (LONG x = r.left; x < r.right; ++x) row[x] = value;
         }
     }
-    // The panel's picture once its pixel (x, y) has that colour (a bounded wait).
+
+    // The panel's picture once its pixel (x, y) has that colour (a bounded
+    // wait, long enough for a loaded machine running under the sanitizers).
     std::optional<sim::outputs::PanelPicture> WaitForPixel(DWORD x, DWORD y, sim::scanout::Rgb colour) {
-        for (int pass = 0; pass < 200; ++pass) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
             std::optional<sim::outputs::PanelPicture> received = panel_->Received();
             if (received && received->picture.pixels.size() > y * received->picture.width + x &&
                 received->picture.At(x, y) == colour)
@@ -59,9 +79,14 @@ protected:
         return panel_->Received();
     }
 
-    output_test::DriverBoard driver_{CHIP_RK60};
+    output_test::DriverBoard driver_;
     sim::outputs::LcdPanel* panel_ = nullptr;
     Tamber* device_ = nullptr;
+};
+
+class ShrinkPanel : public ShrinkPanelBoard {
+protected:
+    ShrinkPanel() : ShrinkPanelBoard(CHIP_RK60) {}
 };
 
 TEST_F(ShrinkPanel, ThePanelShowsTheDesktopThroughTheShrinkSurface) {
@@ -80,6 +105,83 @@ TEST_F(ShrinkPanel, ThePanelShowsTheDesktopThroughTheShrinkSurface) {
     EXPECT_EQ(shown->picture.width, 1024u);
     EXPECT_EQ(shown->picture.height, 768u);
     EXPECT_EQ(shown->picture.At(512, 384), (sim::scanout::Rgb{0xFF, 0, 0}));
+    // Nothing was stored: the centres are used and saved for the next start,
+    // with the panel's mode code and the outputs set up.
+    const std::pair<const char16_t*, DWORD> saved[] = {
+        {u"Shrink_Device", LCD_BIT},           {u"ShrinkIGA2_Mode", 14},
+        {u"ShrinkIGA2_XContraction", 256},     {u"ShrinkIGA2_YContraction", 192},
+        {u"ShrinkIGA2_XPosition", 256},        {u"ShrinkIGA2_YPosition", 192},
+    };
+    for (const auto& [name, value] : saved) EXPECT_EQ(platform::GetRegistryDword(kDriverKey, name), value);
+}
+
+// Settings stored for the panel: 12 pixels cut off each side, the picture
+// moved 30 pixels right and 20 down.
+class ShrinkPanelContracted : public ShrinkPanel {
+protected:
+    void SetUp() override {
+        platform::SetRegistryDword(kDriverKey, u"Shrink_Device", LCD_BIT);
+        platform::SetRegistryDword(kDriverKey, u"ShrinkIGA2_Mode", 14);
+        platform::SetRegistryDword(kDriverKey, u"ShrinkIGA2_XContraction", 256 - 12);
+        platform::SetRegistryDword(kDriverKey, u"ShrinkIGA2_YContraction", 192 - 12);
+        platform::SetRegistryDword(kDriverKey, u"ShrinkIGA2_XPosition", 256 + 30);
+        platform::SetRegistryDword(kDriverKey, u"ShrinkIGA2_YPosition", 192 + 20);
+        Start();
+    }
+};
+
+TEST_F(ShrinkPanelContracted, ThePictureLandsInTheSettingsRectangleWithBlackBorders) {
+    const sim::scanout::Rgb red{0xFF, 0, 0}, black{0, 0, 0};
+    FillDesktop(0xF800);
+    const std::optional<sim::outputs::PanelPicture> shown = WaitForPixel(512, 384, red);
+    ASSERT_TRUE(shown.has_value());
+    const sim::scanout::PipePicture& p = shown->picture;
+    // Columns 42 .. 1041 and lines 32 .. 775 before the clip to the panel
+    // (a Y position above the centre moves the picture down).
+    EXPECT_EQ(p.At(41, 384), black);
+    EXPECT_EQ(p.At(43, 384), red);
+    EXPECT_EQ(p.At(1020, 384), red);
+    EXPECT_EQ(p.At(512, 31), black);
+    EXPECT_EQ(p.At(512, 33), red);
+    EXPECT_EQ(p.At(512, 766), red);
+    EXPECT_EQ(platform::GetRegistryDword(kDriverKey, u"ShrinkIGA2_XPosition"), 286u);
+}
+
+// Inside its rectangle the panel shows pixman's bilinear scale of the
+// desktop, within what a 5-6-5 picture and the filters' rounding allow.
+TEST_F(ShrinkPanelContracted, TheInsideAgreesWithPixmansBilinearScale) {
+    using namespace blt3d_test;
+    // Red and green rise and fall one step a pixel (4 and 8 levels of 255).
+    const auto triangle = [](int v, int top) { return v % (2 * top) < top ? v % top : top - 1 - v % top; };
+    GPESurf* primary = device_->PrimarySurface();
+    for (int y = 0; y < 600; ++y) {
+        auto* row = reinterpret_cast<WORD*>(primary->GetPtr(0, y));
+        for (int x = 0; x < 800; ++x) row[x] = static_cast<WORD>(triangle(x, 32) << 11 | triangle(y, 64) << 5 | 16);
+    }
+    const Picture desktop{driver_.Board().VideoMemory(), primary->OffsetInVideoMemory(),
+                          static_cast<DWORD>(primary->Stride()), F565, 800, 600};
+    // The settings' rectangle clipped to the panel: the source trimmed to
+    // 786 x 594 goes into columns 42 .. 1022 and lines 32 .. 766.
+    constexpr int left = 42, top = 32, width = 981, height = 735;
+    const Argb expected =
+        Through(Bilinear(Read(desktop, 0, 0, 786, 594), width, height, 786.0 / width, 594.0 / height, 0, 0), F565);
+    const int bound = 8 + 4;  // one 5-bit step, and pixman's interpolation weights
+
+    int worst = 255;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (worst > bound && std::chrono::steady_clock::now() < deadline) {
+        Sleep(20);
+        const std::optional<sim::outputs::PanelPicture> shown = panel_->Received();
+        if (!shown || shown->picture.width != 1024 || shown->picture.height != 768) continue;
+        worst = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const sim::scanout::Rgb c = shown->picture.At(static_cast<DWORD>(left + x), static_cast<DWORD>(top + y));
+                const uint32_t argb = 0xFF000000u | uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
+                worst = std::max(worst, Difference(argb, expected.At(x, y), 0x00FFFFFF));
+            }
+    }
+    EXPECT_LE(worst, bound);
 }
 
 TEST_F(ShrinkPanel, AnOutputSwitchStopsTheRefreshAndFreesTheSurface) {
@@ -98,6 +200,140 @@ TEST_F(ShrinkPanel, AnOutputSwitchStopsTheRefreshAndFreesTheSurface) {
     EXPECT_EQ(IsShrinkActive(), 0u);
     EXPECT_EQ(DesktopStartOffsets[0], device_->PrimarySurface()->OffsetInVideoMemory());
 }
+
+// The module's unload (and a board that goes away) ends the refresh threads
+// first: they poll the engine and take the 3D lock on every pass.
+TEST_F(ShrinkPanel, StoppingTheRefreshEndsTheThreadAndKeepsTheSetUp) {
+    ShrinkRecord& r = *ShrinkRecords[1];
+    ASSERT_NE(r.Thread, nullptr);
+    const unsigned threads = platform::RunningThreadCount();
+
+    StopShrinkRefresh();
+
+    EXPECT_EQ(platform::RunningThreadCount(), threads - 1);
+    EXPECT_EQ(r.Thread, nullptr);
+    EXPECT_EQ(r.Running, 0u);
+    const unsigned reads = driver_.Board().Engine().Reads();
+    Sleep(60);
+    EXPECT_EQ(driver_.Board().Engine().Reads(), reads) << "something still polls the engine";
+    EXPECT_EQ(r.Pipe, 2u);
+    EXPECT_NE(r.ShrinkSurface, nullptr);
+
+    // The stop that follows frees what is left.
+    SetActiveOutputDevices(CRT_BIT);
+    EXPECT_EQ(r.ShrinkSurface, nullptr);
+}
+
+// With two device objects the stop used to go on about 120 ms after it
+// asked the thread to end, whether or not it had. Here the thread is held
+// inside its 3D blit well past that: the stop waits, and the surface is
+// freed only once the blit is out of it.
+TEST_F(ShrinkPanel, TheStopWaitsForAPassStillCopyingBeforeItFreesTheSurface) {
+    ShrinkRecord& r = *ShrinkRecords[1];
+    ASSERT_NE(r.Thread, nullptr);
+    Blitter3D* blitter = Blitter3DInstance;
+    const DWORD heapBefore = VideoHeap->Available();
+    blitter->Lock();  // the next pass blocks inside its blit
+    Sleep(50);
+    PipeMode = 4;
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        DisableShrink(LCD_BIT);
+        stopped = true;
+    });
+    Sleep(300);
+    EXPECT_FALSE(stopped.load());
+    EXPECT_NE(r.ShrinkSurface, nullptr);
+    blitter->Unlock();
+    stopper.join();
+    EXPECT_EQ(r.ShrinkSurface, nullptr);
+    EXPECT_EQ(r.Thread, nullptr);
+    // The heap is back to its size before the shrink surface: 1024 x 768 at 16 bits.
+    EXPECT_EQ(VideoHeap->Available() - heapBefore, 1024u * 768u * 2u);
+}
+
+// With no room left for the shrink surface the panel's pipe is not
+// switched over: the message, no thread, and the start offset kept.
+TEST_F(ShrinkPanel, AShrinkSurfaceThatCannotBeAllocatedLeavesThePipeAsItWas) {
+    SetActiveOutputDevices(CRT_BIT);
+    std::vector<SurfaceHeap*> taken;
+    while (SurfaceHeap* block = VideoHeap->Alloc(VideoHeap->Largest())) taken.push_back(block);
+    const DWORD startOffsets[2] = {DesktopStartOffsets[0], DesktopStartOffsets[1]};
+    platform::ClearDebugLog();
+
+    SetActiveOutputDevices(LCD_BIT);
+
+    const std::vector<std::string> log = platform::DebugLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Couldn't allocate shrink surface"), log.end());
+    const ShrinkRecord& r = *ShrinkRecords[1];
+    EXPECT_EQ(r.ShrinkSurface, nullptr);
+    EXPECT_EQ(r.Thread, nullptr);
+    EXPECT_EQ(DesktopStartOffsets[0], startOffsets[0]);
+    EXPECT_EQ(DesktopStartOffsets[1], startOffsets[1]);
+    for (SurfaceHeap* block : taken) block->Free();
+}
+
+// Shrink_Device naming another output (the TV) leaves the panel unshrunk:
+// its pipe shows the desktop itself.
+class ShrinkPanelForTheTvOnly : public ShrinkPanel {
+protected:
+    void SetUp() override {
+        platform::SetRegistryDword(kDriverKey, u"Shrink_Device", TV_BIT);
+        Start();
+    }
+};
+
+TEST_F(ShrinkPanelForTheTvOnly, ThePanelIsNotShrunk) {
+    ASSERT_NE(ShrinkRecords[1], nullptr);
+    EXPECT_EQ(ShrinkRecords[1]->Pipe, 0u);
+    EXPECT_EQ(ShrinkRecords[1]->ShrinkSurface, nullptr);
+    EXPECT_EQ(IsShrinkActive(), 0u);
+    EXPECT_EQ(ShrinkDevices & LCD_BIT, 0u);
+}
+
+// A VirtualScreen desktop of double width (1) or height (2): the panel on
+// IGA2 copies its half, the right half 4096 bytes on at 1024 x 768 x 32, or
+// the upper half, which IGA1 leaves for the lower.
+struct VirtualCase {
+    DWORD virtualScreen;
+    DWORD offsetFromPrimary;
+    RECTL shownHalf;   // of the desktop, in red
+    RECTL otherHalf;   // in blue
+};
+void PrintTo(const VirtualCase& c, std::ostream* os) { *os << "VirtualScreen " << c.virtualScreen; }
+
+class ShrinkPanelVirtualScreen : public ShrinkPanel, public ::testing::WithParamInterface<VirtualCase> {
+protected:
+    void SetUp() override {
+        platform::SetRegistryDword(kDriverKey, u"VirtualScreen", GetParam().virtualScreen);
+        Start(ROW_1024x768x32);
+    }
+    void Fill(const RECTL& r, DWORD value) {
+        GPESurf* primary = device_->PrimarySurface();
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            auto* row = reinterpret_cast<DWORD*>(primary->GetPtr(0, static_cast<int>(y)));
+            for (LONG x = r.left; x < r.right; ++x) row[x] = value;
+        }
+    }
+};
+
+TEST_P(ShrinkPanelVirtualScreen, ThePanelShowsItsHalfOfTheDesktop) {
+    const VirtualCase& c = GetParam();
+    const ShrinkRecord& r = *ShrinkRecords[1];
+    ASSERT_EQ(r.Pipe, 2u);
+    EXPECT_EQ(r.SourceOffset, device_->PrimarySurface()->OffsetInVideoMemory() + c.offsetFromPrimary);
+    Fill(c.shownHalf, 0x00FF0000);
+    Fill(c.otherHalf, 0x000000FF);
+    const sim::scanout::Rgb red{0xFF, 0, 0};
+    const std::optional<sim::outputs::PanelPicture> shown = WaitForPixel(512, 384, red);
+    ASSERT_TRUE(shown.has_value());
+    for (const auto& [x, y] : {std::pair{2u, 2u}, {1020u, 2u}, {2u, 765u}, {1020u, 765u}, {512u, 384u}})
+        EXPECT_EQ(shown->picture.At(x, y), red) << "pixel " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Halves, ShrinkPanelVirtualScreen,
+                         ::testing::Values(VirtualCase{1, 4096, {1024, 0, 2048, 768}, {0, 0, 1024, 768}},
+                                           VirtualCase{2, 0, {0, 0, 1024, 768}, {0, 768, 1024, 1536}}));
 
 }  // namespace
 }  // namespace shrink_test
