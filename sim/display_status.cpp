@@ -54,6 +54,11 @@ void DisplayStatus::Step() {
     }
 }
 
+void DisplayStatus::RunFrame() {
+    const DWORD lines = total_[0] > total_[1] ? total_[0] : total_[1];
+    for (DWORD i = 0; i < lines; ++i) Step();
+}
+
 bool DisplayStatus::Tick(unsigned pipe) {
     const bool active = InActivePicture(pipe);
     Step();

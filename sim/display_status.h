@@ -34,6 +34,9 @@ public:
 
     // One read of a display status register: both rasters move one line.
     void Step();
+    // Time passes for a whole frame of the longer raster: both pipes pass
+    // their vertical blank and take any start address waiting for it.
+    void RunFrame();
     BYTE InputStatus1();
 
     // The start-address latch of a pipe (0 IGA1, 1 IGA2), in bytes.

@@ -52,10 +52,6 @@ public:
             platform::SetRegistryDword(u"Drivers\\Display\\Tamber", name, value);
         device_ = mode_.Start(config.row);
         if (!device_) return;
-        // The mode set's start addresses reach the screen long before an
-        // application's first DirectDraw call.
-        RunToBlank(0);
-        RunToBlank(1);
         runtime_ = ddraw::Runtime::Open(&HalInitialize, DisplayFormat(device_->PrimarySurface()->Bpp()));
     }
 
