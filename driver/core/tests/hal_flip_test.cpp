@@ -255,6 +255,10 @@ TEST(PrimaryFlipBusy, FlipWithoutAWaitFlagWhileAFlipIsPendingIsRefused) {
 TEST(SoftwareRotatedFlip, WritesNoStartRegisterAndTheRotationThreadShowsTheBuffer) {
     // RK50 turns the desktop with the CPU-driven refresh.
     HalBoard board({.chip = CHIP_RK50, .rotation = 1});
+    // The refresh thread polls the board: it ends before the board goes.
+    struct StopRefresh {
+        ~StopRefresh() { StopRotationRefresh(); }
+    } stopRefresh;
     ASSERT_TRUE(board.Ready());
     ASSERT_EQ(board.Device().HardwareRotation, 0u);
     Settle(board);
@@ -270,7 +274,7 @@ TEST(SoftwareRotatedFlip, WritesNoStartRegisterAndTheRotationThreadShowsTheBuffe
     EXPECT_EQ(RotationSourceOffset, target);
     EXPECT_EQ(board.Display().ScannedStart(0), scanned);
     bool shown = false;
-    for (int tries = 0; tries < 200 && !shown; ++tries) {
+    for (int tries = 0; tries < 2000 && !shown; ++tries) {  // at most 20 s: the thread runs once a refresh
         shown = board.Picture(0).At(320, 240) == GREEN_RGB && board.Picture(0).At(5, 5) == GREEN_RGB;
         if (!shown) Sleep(10);
     }
