@@ -3,11 +3,10 @@
 #include "driver/core/blend_hooks.h"
 #include "driver/core/device_objects.h"
 #include "driver/core/driver_config.h"
+#include "driver/core/hal_info.h"
 #include "platform/gpe/ddi.h"
 
 #define ORVASTA_EXPORT extern "C" __attribute__((visibility("default")))
-
-struct DDHALINFO;
 
 // The instance name and the number of monitors the subsystem will ask for.
 ORVASTA_EXPORT BOOL DisplayInit(LPCWSTR pszInstance, DWORD dwNumMonitors) {
@@ -24,8 +23,7 @@ ORVASTA_EXPORT BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDAT
     return GPEEnableDriver(iEngineVersion, cj, pded, pEngCallbacks);
 }
 
-// Placeholder until the DirectDraw HAL is built: no HAL is offered, so
-// DirectDraw runs without hardware support. It fills no DDHALINFO yet.
-ORVASTA_EXPORT BOOL HALInit(DDHALINFO* /*lpddhi*/, BOOL /*reset*/, DWORD /*modeidx*/) {
-    return FALSE;
+// DirectDraw's HAL: the callback tables, capabilities and formats.
+ORVASTA_EXPORT BOOL HALInit(DDHALINFO* lpddhi, BOOL reset, DWORD modeidx) {
+    return HalInitialize(lpddhi, reset, modeidx);
 }

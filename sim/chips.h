@@ -34,6 +34,9 @@ struct ChipRow {
     bool tvNibbleRouting = false;
     // The hardware I2C controller beside the bit-banged ports.
     bool i2cController = false;
+    // Where the video register block (overlay windows, HQV, the MMIO start
+    // addresses) begins in the register window.
+    DWORD videoRegisterBlock = 0;
     display::DisplayFeatures display{};
     agp::CommandHardware command{};
 };

@@ -2,6 +2,25 @@
 
 #include <new>
 
+#include "platform/ddraw.h"
+#include "platform/debug.h"
+
+void DumpDDSCAPS(DWORD caps) {
+    static constexpr struct {
+        DWORD bit;
+        const WCHAR* name;
+    } kNames[] = {
+        {DDSCAPS_BACKBUFFER, u"DDSCAPS_BACKBUFFER"},     {DDSCAPS_FLIP, u"DDSCAPS_FLIP"},
+        {DDSCAPS_FRONTBUFFER, u"DDSCAPS_FRONTBUFFER"},   {DDSCAPS_OVERLAY, u"DDSCAPS_OVERLAY"},
+        {DDSCAPS_PALETTE, u"DDSCAPS_PALETTE"},           {DDSCAPS_PRIMARYSURFACE, u"DDSCAPS_PRIMARYSURFACE"},
+        {DDSCAPS_SYSTEMMEMORY, u"DDSCAPS_SYSTEMMEMORY"}, {DDSCAPS_VIDEOMEMORY, u"DDSCAPS_VIDEOMEMORY"},
+        {DDSCAPS_VIDEOPORT, u"DDSCAPS_VIDEOPORT"},       {DDSCAPS_OWNDC, u"DDSCAPS_OWNDC"},
+    };
+    for (const auto& n : kNames)
+        if (caps & n.bit) NKDbgPrintfW(u"%s ", n.name);
+    NKDbgPrintfW(u"\r\n");
+}
+
 DDGPE::DDGPE() = default;
 DDGPE::~DDGPE() = default;
 

@@ -9,6 +9,10 @@
 // DirectDraw's flip request; declared with the DirectDraw records.
 struct DDHAL_FLIPDATA;
 
+// Prints the names of the DDSCAPS bits set in `caps`, each followed by a
+// space, then ends the line.
+void DumpDDSCAPS(DWORD caps);
+
 class DDGPE : public GPE {
 public:
     DDGPE();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "driver/core/regs/crtc_regs.h"
+#include "driver/core/regs/mmio_regs.h"
 #include "driver/core/regs/pll_regs.h"
 #include "sim/display/pll_decode.h"
 
@@ -16,6 +17,18 @@ constexpr BYTE LAST_PROTECTED = 0x07;
 DWORD LatchWord(const IndexedRegisterFile& sr, const uint16_t (&regs)[3]) {
     return static_cast<DWORD>(sr.Get(vga::IndexOf(regs[0]))) << 16 |
            static_cast<DWORD>(sr.Get(vga::IndexOf(regs[1]))) << 8 | sr.Get(vga::IndexOf(regs[2]));
+}
+
+// Puts a byte offset into a pipe's CRTC start fields, as their decode reads it
+// back, keeping the bits above each top field.
+void SetCrtcStart(IndexedRegisterFile& cr, unsigned pipe, DWORD byteOffset) {
+    using namespace crtc;
+    const uint16_t* regs = pipe ? IGA2_START_REGS : IGA1_START_REGS;
+    const BYTE topMask = pipe ? IGA2_START_TOP_MASK : IGA1_START_TOP_MASK;
+    const DWORD units = byteOffset >> (pipe ? IGA2_START_UNIT_SHIFT : IGA1_START_UNIT_SHIFT);
+    for (unsigned i = 0; i < 3; ++i) cr.Set(vga::IndexOf(regs[i]), static_cast<BYTE>(units >> (8 * i)));
+    const BYTE top = vga::IndexOf(regs[3]);
+    cr.Set(top, static_cast<BYTE>((cr.Get(top) & ~topMask) | ((units >> 24) & topMask)));
 }
 
 }  // namespace
@@ -49,11 +62,49 @@ DisplayDecode::DisplayDecode(Board& board)
         return stored;
     });
 
+    // CR61 is a display status read: the rasters move, and bit 5 is IGA2's
+    // flip pending.
     cr.OnRead(vga::IndexOf(crtc::CR61), [this](BYTE, BYTE stored) -> BYTE {
-        if (secondaryBusyReads_ == 0) return stored;
+        BYTE value = static_cast<BYTE>(stored & ~crtc::CR61_BUSY);
+        if (board_.Display().FlipPending(1)) value |= crtc::CR61_BUSY;
+        board_.Display().Step();
+        if (secondaryBusyReads_ == 0) return value;
         --secondaryBusyReads_;
-        return stored | crtc::CR61_BUSY;
+        return value | crtc::CR61_BUSY;
     });
+
+    // One start-address latch per pipe, reached through the CRTC start fields
+    // and through the MMIO start register of the video register block.
+    for (unsigned pipe = 0; pipe < 2; ++pipe) {
+        for (uint16_t reg : pipe ? crtc::IGA2_START_REGS : crtc::IGA1_START_REGS) {
+            cr.OnWrite(vga::IndexOf(reg), [this, &cr, pipe](BYTE index, BYTE, BYTE written) -> BYTE {
+                cr.Set(index, written);
+                board_.Display().WriteStart(pipe, DecodeStartAddress(cr, pipe));
+                return written;
+            });
+        }
+    }
+    const DWORD block = board.Chip().videoRegisterBlock;
+    Register iga1Start;
+    iga1Start.name = "IGA1 start address";
+    iga1Start.offset = block + mmio::IGA1_START_ADDRESS;
+    iga1Start.read = [this](DWORD) { return board_.Display().LatchedStart(0) >> 1; };
+    iga1Start.write = [this, &cr](DWORD, DWORD now) {
+        const DWORD bytes = (now & mmio::IGA1_START_ADDRESS_MASK) << 1;
+        SetCrtcStart(cr, 0, bytes);
+        board_.Display().WriteStart(0, bytes);
+    };
+    board.Mmio().AddRegister(std::move(iga1Start));
+    Register iga2Start;
+    iga2Start.name = "IGA2 start address";
+    iga2Start.offset = block + mmio::IGA2_START_ADDRESS;
+    iga2Start.read = [this](DWORD) { return board_.Display().LatchedStart(1) & mmio::IGA2_START_ADDRESS_MASK; };
+    iga2Start.write = [this, &cr](DWORD, DWORD now) {
+        const DWORD bytes = now & mmio::IGA2_START_ADDRESS_MASK;
+        SetCrtcStart(cr, 1, bytes);
+        board_.Display().WriteStart(1, bytes);
+    };
+    board.Mmio().AddRegister(std::move(iga2Start));
 
     sr.OnWrite(vga::IndexOf(pll::SR40), [this, &cr, &sr](BYTE, BYTE old, BYTE written) -> BYTE {
         struct Load {
@@ -109,7 +160,7 @@ DWORD DisplayDecode::FetchBytes(unsigned pipe) const {
 
 DWORD DisplayDecode::StartAddress(unsigned pipe) const {
     std::lock_guard<std::recursive_mutex> hold(board_.Lock());
-    return DecodeStartAddress(board_.Vga().Crtc(), pipe);
+    return board_.Display().NextFrameStart(pipe);
 }
 
 PllLatch DisplayDecode::Pll(unsigned pipe) const {

@@ -38,6 +38,8 @@ public:
 
     DWORD LineOffsetBytes(unsigned pipe) const;
     DWORD FetchBytes(unsigned pipe) const;
+    // The start of the next frame the pipe sends: the latched start, taken
+    // at the vertical blank before that frame (sim/display_status.h).
     DWORD StartAddress(unsigned pipe) const;
 
     PllLatch Pll(unsigned pipe) const;

@@ -34,7 +34,11 @@ public:
         Tamber* device = started_.Start();
         if (!device) return nullptr;
         DisplayModeNum = row;
-        return device->SetMode(0, palette) == S_OK ? device : nullptr;
+        if (device->SetMode(0, palette) != S_OK) return nullptr;
+        // The mode's start addresses reach the screen a frame later, long
+        // before the class library's first drawing.
+        Board().Display().RunFrame();
+        return device;
     }
 
     sim::Board& Board() { return started_.Board(); }
