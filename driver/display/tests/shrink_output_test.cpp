@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "driver/2d/tests/pointer_board.h"
 #include "driver/3dutils/blitter3d.h"
 #include "driver/3dutils/tests/pictures.h"
 #include "driver/core/driver_config.h"
@@ -598,6 +599,95 @@ TEST_F(ShrinkTv480, TheWorkedExampleShowsOnTheTv) {
     EXPECT_EQ(shown->At(709, 240), red);
     EXPECT_EQ(shown->At(710, 240), black);
     EXPECT_EQ(shown->At(360, 0), red) << "the height is not contracted";
+}
+
+// The pointer on the shrunk panel, set and moved through the class
+// library's entries: the panel shows it where the scaled desktop puts the
+// position, its shape scaled by the same ratios (800 x 600 onto 1024 x 768).
+class ShrinkPanelPointer : public ShrinkPanel {
+protected:
+    void SetUp() override {
+        ShrinkPanel::SetUp();
+        DRVENABLEDATA data{};
+        ASSERT_TRUE(GPEEnableDriver(DDI_DRIVER_VERSION, sizeof data, &data, nullptr));
+        for (ULONG i = 0; i < data.c; ++i) {
+            if (data.pdrvfn[i].iFunc == INDEX_DrvSetPointerShape)
+                setShape_ = reinterpret_cast<PFN_DrvSetPointerShape>(data.pdrvfn[i].pfn);
+            if (data.pdrvfn[i].iFunc == INDEX_DrvMovePointer)
+                move_ = reinterpret_cast<PFN_DrvMovePointer>(data.pdrvfn[i].pfn);
+        }
+        ASSERT_NE(setShape_, nullptr);
+        ASSERT_NE(move_, nullptr);
+        screen_.dhsurf = device_->PrimarySurface();
+        screen_.dhpdev = static_cast<GPE*>(device_);
+        screen_.iType = STYPE_DEVICE;
+    }
+    void SetShape(const pointer_test::Shape& shape, int x, int y) {
+        std::vector<BYTE> bits = pointer_test::PointerBoard::MaskBits(shape);
+        SURFOBJ mask{};
+        mask.sizlBitmap = SIZEL{shape.cX, 2 * shape.cY};
+        mask.pvScan0 = bits.data();
+        mask.lDelta = pointer_test::PointerBoard::Stride(shape.cX);
+        mask.iBitmapFormat = BMF_1BPP;
+        mask.iType = STYPE_BITMAP;
+        setShape_(&screen_, &mask, nullptr, nullptr, shape.hotX, shape.hotY, x, y, nullptr, 0);
+    }
+    void Move(int x, int y) { move_(&screen_, x, y, nullptr); }
+    std::optional<sim::scanout::PipePicture> Shown() {
+        for (const sim::scanout::OutputPicture& lit : driver_.Board().Find<sim::scanout::Scanout>()->LitOutputs())
+            if (std::string(lit.output) == "LCD") return lit.picture;
+        return std::nullopt;
+    }
+
+    PFN_DrvSetPointerShape setShape_ = nullptr;
+    PFN_DrvMovePointer move_ = nullptr;
+    SURFOBJ screen_{};
+};
+
+// Where the panel's pixels around the pointer differ from the shape scaled
+// to (scale x scale) and placed with its hot spot at (x, y) over the
+// background, allowing each pixel the colour of any expected neighbour one
+// pixel away; empty when none does.
+std::string PointerDifference(const sim::scanout::PipePicture& shown, const pointer_test::Shape& shape, double scale,
+                              int x, int y, sim::scanout::Rgb background) {
+    const int size = static_cast<int>(shape.cX * scale);
+    const auto expected = [&](int px, int py) {
+        const int mx = px - x + static_cast<int>(shape.hotX * scale), my = py - y + static_cast<int>(shape.hotY * scale);
+        if (mx < 0 || my < 0 || mx >= size || my >= size) return background;
+        const int sx = static_cast<int>(mx / scale), sy = static_cast<int>(my / scale);
+        return pointer_test::ApplyPointer(shape.And(sx, sy), shape.Xor(sx, sy), background);
+    };
+    for (int py = y - 4; py < y + size + 4; ++py)
+        for (int px = x - 4; px < x + size + 4; ++px) {
+            const sim::scanout::Rgb got = shown.At(static_cast<DWORD>(px), static_cast<DWORD>(py));
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) near = expected(px + dx, py + dy) == got;
+            if (!near)
+                return "(" + std::to_string(px) + ", " + std::to_string(py) + ") shows " + std::to_string(got.red) +
+                       "," + std::to_string(got.green) + "," + std::to_string(got.blue);
+        }
+    return {};
+}
+
+TEST_F(ShrinkPanelPointer, ThePanelShowsThePointerScaledAtTheScaledPosition) {
+    const sim::scanout::Rgb blue{0, 0, 0xFF};
+    FillDesktop(0x001F);
+    ASSERT_TRUE(WaitForPixel(1000, 700, blue).has_value());
+    const pointer_test::Shape arrow = pointer_test::Arrow(32);
+
+    SetShape(arrow, 100, 100);
+    Move(400, 300);
+
+    // 400 x 300 on the desktop is 512 x 384 on the panel; 32 pixels are 40.
+    std::string difference = "the panel is dark";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!difference.empty() && std::chrono::steady_clock::now() < deadline) {
+        if (const std::optional<sim::scanout::PipePicture> shown = Shown())
+            difference = PointerDifference(*shown, arrow, 1.25, 512, 384, blue);
+        if (!difference.empty()) Sleep(10);
+    }
+    EXPECT_EQ(difference, "");
 }
 
 }  // namespace
