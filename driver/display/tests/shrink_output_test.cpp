@@ -646,19 +646,24 @@ protected:
 
 // Where the panel's pixels around the pointer differ from the shape scaled
 // to (scale x scale) and placed with its hot spot at (x, y) over the
-// background, allowing each pixel the colour of any expected neighbour one
-// pixel away; empty when none does.
+// background, turned half round with `upsideDown`, allowing each pixel the
+// colour of any expected neighbour one pixel away; empty when none does.
 std::string PointerDifference(const sim::scanout::PipePicture& shown, const pointer_test::Shape& shape, double scale,
-                              int x, int y, sim::scanout::Rgb background) {
+                              int x, int y, sim::scanout::Rgb background, bool upsideDown = false) {
     const int size = static_cast<int>(shape.cX * scale);
     const auto expected = [&](int px, int py) {
+        if (upsideDown) {
+            px = 2 * x - px;
+            py = 2 * y - py;
+        }
         const int mx = px - x + static_cast<int>(shape.hotX * scale), my = py - y + static_cast<int>(shape.hotY * scale);
         if (mx < 0 || my < 0 || mx >= size || my >= size) return background;
         const int sx = static_cast<int>(mx / scale), sy = static_cast<int>(my / scale);
         return pointer_test::ApplyPointer(shape.And(sx, sy), shape.Xor(sx, sy), background);
     };
-    for (int py = y - 4; py < y + size + 4; ++py)
-        for (int px = x - 4; px < x + size + 4; ++px) {
+    const int left = upsideDown ? x - size : x, top = upsideDown ? y - size : y;
+    for (int py = top - 4; py < top + size + 4; ++py)
+        for (int px = left - 4; px < left + size + 4; ++px) {
             const sim::scanout::Rgb got = shown.At(static_cast<DWORD>(px), static_cast<DWORD>(py));
             bool near = false;
             for (int dy = -1; dy <= 1 && !near; ++dy)
@@ -685,6 +690,35 @@ TEST_F(ShrinkPanelPointer, ThePanelShowsThePointerScaledAtTheScaledPosition) {
     while (!difference.empty() && std::chrono::steady_clock::now() < deadline) {
         if (const std::optional<sim::scanout::PipePicture> shown = Shown())
             difference = PointerDifference(*shown, arrow, 1.25, 512, 384, blue);
+        if (!difference.empty()) Sleep(10);
+    }
+    EXPECT_EQ(difference, "");
+}
+
+// Turned half round, the desktop position (200, 150) is (600, 450) on the
+// unturned frame, (768, 576) on the panel, and the arrow points down-right.
+class ShrinkPanelPointerUpsideDown : public ShrinkPanelPointer {
+protected:
+    void SetUp() override {
+        platform::SetRegistryDword(kDriverKey, u"RotationDegree", 2);
+        ShrinkPanelPointer::SetUp();
+    }
+};
+
+TEST_F(ShrinkPanelPointerUpsideDown, ThePointerTurnsWithTheDesktopAndScales) {
+    const sim::scanout::Rgb blue{0, 0, 0xFF};
+    FillDesktop(0x001F);
+    ASSERT_TRUE(WaitForPixel(1000, 700, blue).has_value());
+    const pointer_test::Shape arrow = pointer_test::Arrow(32);
+
+    SetShape(arrow, 100, 100);
+    Move(200, 150);
+
+    std::string difference = "the panel is dark";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!difference.empty() && std::chrono::steady_clock::now() < deadline) {
+        if (const std::optional<sim::scanout::PipePicture> shown = Shown())
+            difference = PointerDifference(*shown, arrow, 1.25, 768, 576, blue, true);
         if (!difference.empty()) Sleep(10);
     }
     EXPECT_EQ(difference, "");
