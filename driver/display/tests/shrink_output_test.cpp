@@ -7,12 +7,14 @@
 #include <chrono>
 #include <cstring>
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 #include <thread>
 #include <utility>
 
+#include "driver/2d/tests/pointer_board.h"
 #include "driver/3dutils/blitter3d.h"
 #include "driver/3dutils/tests/pictures.h"
 #include "driver/core/driver_config.h"
@@ -22,12 +24,15 @@
 #include "driver/display/display_engine.h"
 #include "driver/display/display_lock.h"
 #include "driver/display/tests/edid_corpus.h"
+#include "driver/display/tests/dvi_board.h"
 #include "driver/display/tests/output_board.h"
+#include "driver/display/tests/tv_board.h"
 #include "platform/debug.h"
 #include "platform/gpe/surface_heap.h"
 #include "platform/registry.h"
 #include "platform/threads.h"
 #include "sim/outputs/display_ports.h"
+#include "sim/outputs/hdmi_monitor.h"
 #include "sim/outputs/lcd_panel.h"
 #include "sim/scanout/scanout.h"
 
@@ -397,6 +402,326 @@ TEST_F(ShrinkDp, TheMonitorShowsTheDesktopScaledToItsOwnTiming) {
     EXPECT_EQ(shown->width, width);
     EXPECT_EQ(shown->height, height);
     EXPECT_EQ(shown->At(width / 2, height / 2), red);
+}
+
+// The other monitors that ask for shrink: each runs its own timing, scans
+// out its pipe's shrink surface, and a desktop fill reaches it.
+enum class Monitor { Tv, Dvi, Hdmi };
+struct MonitorCase {
+    const char* name;
+    Monitor monitor;
+    WORD chip;
+    BYTE tvEncoder;    // the TV's encoder id
+    DWORD tvStandard;
+    DWORD shrinkDevice;  // Shrink_Device: 0 (every output) or the output's bit
+    DWORD width, height;  // of the shrink surface
+    DWORD scanHeight;     // of the monitor's timing: a 1080-line TV scans 8 lines past the surface
+};
+void PrintTo(const MonitorCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr BYTE TV_KIND3 = sim::i2c::TvEncoder::kIdKind3And4;
+constexpr BYTE TV_TE10 = sim::i2c::TvEncoder::kIdTe10;
+
+const MonitorCase MonitorCases[] = {
+    {"Tv480", Monitor::Tv, CHIP_RK70, TV_KIND3, TV_STANDARD_NTSC, 0, 720, 480, 480},
+    {"Tv576", Monitor::Tv, CHIP_RK70, TV_KIND3, TV_STANDARD_PAL, TV_BIT, 720, 576, 576},
+    {"Tv720OnTe10", Monitor::Tv, CHIP_RK80, TV_TE10, TV_STANDARD_720P, 0, 1280, 720, 720},
+    {"Tv1072OnTe10", Monitor::Tv, CHIP_RK80, TV_TE10, TV_STANDARD_1080I, TV_BIT, 1920, 1072, 1080},
+    {"Dvi", Monitor::Dvi, CHIP_RK80, 0, 0, 0, 1920, 1080, 1080},
+    {"Hdmi", Monitor::Hdmi, CHIP_RK80, 0, 0, HDMI_BIT, 1280, 720, 720},
+};
+
+class ShrinkMonitorBoard : public ::testing::Test {
+protected:
+    void Start(const MonitorCase& c) {
+        case_ = c;
+        board_ = std::make_unique<output_test::DriverBoard>(c.chip);
+        sim::Board& board = board_->Board();
+        platform::SetRegistryDword(kDriverKey, u"UseShrink", 1);
+        platform::SetRegistryDword(kDriverKey, u"DisplayModeNum", ROW_800x600x16);
+        platform::SetRegistryDword(kDriverKey, u"DisplayDevice", CRT_BIT);
+        platform::SetRegistryDword(kDriverKey, u"Shrink_Device", c.shrinkDevice);
+        const std::vector<BYTE> digital = edid_corpus::Read(output_test::CorpusFile("d-00002d99eefd.bin"));
+        switch (c.monitor) {
+            case Monitor::Tv: {
+                for (const char16_t* name : {u"TVStandard", u"EmbTVStandard"})
+                    platform::SetRegistryDword(kDriverKey, name, c.tvStandard);
+                for (const char16_t* name : {u"TVSignalType", u"EmbTVSignalType"})
+                    platform::SetRegistryDword(kDriverKey, name, 1);
+                auto& encoder = board.Find<sim::i2c::I2CBuses>()->Port(0x31)->Attach<sim::i2c::TvEncoder>(c.tvEncoder);
+                encoder.SetTvPresent(true);
+                tv_ = &board.Attach<sim::outputs::TvSet>(board, encoder, c.tvStandard);
+                break;
+            }
+            case Monitor::Dvi: dvi_ = dvi_test::AttachDvi(board, dvi_test::KIND_1, digital).monitor; break;
+            case Monitor::Hdmi:
+                platform::SetRegistryDword(kDriverKey, u"InternalHDMIModeIndex", 2);  // 1280 x 720, 60 Hz
+                hdmi_ = &board.Attach<sim::outputs::HdmiMonitor>(
+                    board, *board.Find<sim::outputs::IntegratedHdmiEncoder>(), digital);
+                break;
+        }
+        device_ = board_->Start();
+        ASSERT_NE(device_, nullptr);
+        ASSERT_EQ(device_->SetMode(0, nullptr), S_OK);
+        bit_ = OutputBit();
+        ASSERT_NE(bit_, 0u);
+        SetActiveOutputDevices(bit_);
+        ASSERT_EQ(ActiveDevices & bit_, bit_);
+    }
+    void TearDown() override {
+        if (!board_) return;
+        StopShrinkRefresh();
+        StopHdmiAudioThread();
+        DisplayEngineLock lock;
+        ActiveDevices = 0;
+    }
+    // The DeviceMask bit of the monitor's record.
+    DWORD OutputBit() const {
+        switch (case_.monitor) {
+            case Monitor::Tv:
+                for (DWORD i = 0; i < TvDeviceCount; ++i)
+                    if (TvDevices[i].kind != TV_KIND_EMBEDDED) return InstanceBit(TV_BIT, i);
+                return 0;
+            case Monitor::Dvi:
+                for (DWORD i = 0; i < DviDeviceCount; ++i)
+                    if (DviDevices[i].kind == dvi_test::KIND_1.kind) return InstanceBit(DVI_BIT, i);
+                return 0;
+            case Monitor::Hdmi: return HdmiDeviceCount ? HDMI_BIT : 0;
+        }
+        return 0;
+    }
+    std::optional<sim::outputs::ReceivedPicture> Received() const {
+        if (tv_) return tv_->Received();
+        if (dvi_) return dvi_->Received();
+        if (const auto r = hdmi_->Received()) return r->picture;
+        return std::nullopt;
+    }
+    // The shrink record of the pipe the monitor is on.
+    const ShrinkRecord* Record() const {
+        for (const ShrinkRecord* record : ShrinkRecords)
+            if (record && record->Pipe && record->ShrinkSurface) return record;
+        return nullptr;
+    }
+    // What the monitor's pipe scans out once its pixel (x, y) has that colour
+    // (a bounded wait).
+    std::optional<sim::scanout::PipePicture> WaitForPixel(DWORD x, DWORD y, sim::scanout::Rgb colour) {
+        std::optional<sim::scanout::PipePicture> shown;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do {
+            Sleep(10);
+            const std::optional<sim::outputs::ReceivedPicture> received = Received();
+            if (!received) continue;
+            shown = board_->Board().Find<sim::scanout::Scanout>()->Pipe(received->pipe);
+        } while ((!shown || shown->pixels.size() <= y * shown->width + x || shown->At(x, y) != colour) &&
+                 std::chrono::steady_clock::now() < deadline);
+        return shown;
+    }
+    void FillDesktop(WORD value) {
+        GPESurf* primary = device_->PrimarySurface();
+        for (int y = 0; y < primary->Height(); ++y) {
+            auto* row = reinterpret_cast<WORD*>(primary->GetPtr(0, y));
+            for (int x = 0; x < primary->Width(); ++x) row[x] = value;
+        }
+    }
+
+    MonitorCase case_{};
+    std::unique_ptr<output_test::DriverBoard> board_;
+    sim::outputs::TvSet* tv_ = nullptr;
+    sim::outputs::DviMonitor* dvi_ = nullptr;
+    sim::outputs::HdmiMonitor* hdmi_ = nullptr;
+    Tamber* device_ = nullptr;
+    DWORD bit_ = 0;
+};
+
+class ShrinkMonitor : public ShrinkMonitorBoard, public ::testing::WithParamInterface<MonitorCase> {
+protected:
+    void SetUp() override { Start(GetParam()); }
+};
+
+TEST_P(ShrinkMonitor, TheMonitorShowsTheDesktopThroughTheShrinkSurface) {
+    const MonitorCase& c = GetParam();
+    const ShrinkRecord* r = Record();
+    ASSERT_NE(r, nullptr) << "no pipe shrinks";
+    EXPECT_EQ(r->OutputSize, c.width << 16 | c.height);
+    const std::optional<sim::outputs::ReceivedPicture> received = Received();
+    ASSERT_TRUE(received.has_value()) << "the monitor is dark";
+    EXPECT_EQ(received->pipe + 1, r->Pipe);
+    EXPECT_EQ(received->startAddress, r->TargetOffset);
+
+    FillDesktop(0xF800);
+    const sim::scanout::Rgb red{0xFF, 0, 0};
+    const std::optional<sim::scanout::PipePicture> shown = WaitForPixel(c.width / 2, c.height / 2, red);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->startAddress, r->TargetOffset);
+    EXPECT_EQ(shown->width, c.width);
+    EXPECT_EQ(shown->height, c.scanHeight);
+    EXPECT_EQ(shown->At(c.width / 2, c.height / 2), red);
+    EXPECT_EQ(shown->At(2, 2), red);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ShrinkMonitor, ::testing::ValuesIn(MonitorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A 720 x 480 TV: half its size in contraction and position steps, the
+// centres saved with nothing stored; an X contraction stored 10 below the
+// centre cuts 10 pixels off each side at the next switch to it.
+class ShrinkTv480 : public ShrinkMonitorBoard {
+protected:
+    void SetUp() override { Start(MonitorCases[0]); }
+    std::u16string Name(const ShrinkRecord& r, const char16_t* setting) const {
+        return std::u16string(r.Pipe == 1 ? u"ShrinkIGA1_" : u"ShrinkIGA2_") + setting;
+    }
+};
+
+TEST_F(ShrinkTv480, TheWorkedExampleShowsOnTheTv) {
+    const ShrinkRecord* found = Record();
+    ASSERT_NE(found, nullptr);
+    const ShrinkRecord& r = *found;
+    EXPECT_EQ(r.xContractionSteps, 360u);
+    EXPECT_EQ(r.yContractionSteps, 240u);
+    const std::pair<const char16_t*, DWORD> centres[] = {
+        {u"XContraction", 180}, {u"YContraction", 120}, {u"XPosition", 180}, {u"YPosition", 120}};
+    for (const auto& [setting, value] : centres)
+        EXPECT_EQ(platform::GetRegistryDword(kDriverKey, Name(r, setting).c_str()), value);
+
+    platform::SetRegistryDword(kDriverKey, Name(r, u"XContraction").c_str(), 170);
+    SetActiveOutputDevices(CRT_BIT);
+    SetActiveOutputDevices(bit_);
+    ASSERT_EQ(Record(), &r);
+    EXPECT_EQ(r.xContraction, 170u);
+
+    FillDesktop(0xF800);
+    const sim::scanout::Rgb red{0xFF, 0, 0}, black{0, 0, 0};
+    const std::optional<sim::scanout::PipePicture> shown = WaitForPixel(10, 240, red);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->At(9, 240), black);
+    EXPECT_EQ(shown->At(10, 240), red);
+    EXPECT_EQ(shown->At(709, 240), red);
+    EXPECT_EQ(shown->At(710, 240), black);
+    EXPECT_EQ(shown->At(360, 0), red) << "the height is not contracted";
+}
+
+// The pointer on the shrunk panel, set and moved through the class
+// library's entries: the panel shows it where the scaled desktop puts the
+// position, its shape scaled by the same ratios (800 x 600 onto 1024 x 768).
+class ShrinkPanelPointer : public ShrinkPanel {
+protected:
+    void SetUp() override {
+        ShrinkPanel::SetUp();
+        DRVENABLEDATA data{};
+        ASSERT_TRUE(GPEEnableDriver(DDI_DRIVER_VERSION, sizeof data, &data, nullptr));
+        for (ULONG i = 0; i < data.c; ++i) {
+            if (data.pdrvfn[i].iFunc == INDEX_DrvSetPointerShape)
+                setShape_ = reinterpret_cast<PFN_DrvSetPointerShape>(data.pdrvfn[i].pfn);
+            if (data.pdrvfn[i].iFunc == INDEX_DrvMovePointer)
+                move_ = reinterpret_cast<PFN_DrvMovePointer>(data.pdrvfn[i].pfn);
+        }
+        ASSERT_NE(setShape_, nullptr);
+        ASSERT_NE(move_, nullptr);
+        screen_.dhsurf = device_->PrimarySurface();
+        screen_.dhpdev = static_cast<GPE*>(device_);
+        screen_.iType = STYPE_DEVICE;
+    }
+    void SetShape(const pointer_test::Shape& shape, int x, int y) {
+        std::vector<BYTE> bits = pointer_test::PointerBoard::MaskBits(shape);
+        SURFOBJ mask{};
+        mask.sizlBitmap = SIZEL{shape.cX, 2 * shape.cY};
+        mask.pvScan0 = bits.data();
+        mask.lDelta = pointer_test::PointerBoard::Stride(shape.cX);
+        mask.iBitmapFormat = BMF_1BPP;
+        mask.iType = STYPE_BITMAP;
+        setShape_(&screen_, &mask, nullptr, nullptr, shape.hotX, shape.hotY, x, y, nullptr, 0);
+    }
+    void Move(int x, int y) { move_(&screen_, x, y, nullptr); }
+    std::optional<sim::scanout::PipePicture> Shown() {
+        for (const sim::scanout::OutputPicture& lit : driver_.Board().Find<sim::scanout::Scanout>()->LitOutputs())
+            if (std::string(lit.output) == "LCD") return lit.picture;
+        return std::nullopt;
+    }
+
+    PFN_DrvSetPointerShape setShape_ = nullptr;
+    PFN_DrvMovePointer move_ = nullptr;
+    SURFOBJ screen_{};
+};
+
+// Where the panel's pixels around the pointer differ from the shape scaled
+// to (scale x scale) and placed with its hot spot at (x, y) over the
+// background, turned half round with `upsideDown`, allowing each pixel the
+// colour of any expected neighbour one pixel away; empty when none does.
+std::string PointerDifference(const sim::scanout::PipePicture& shown, const pointer_test::Shape& shape, double scale,
+                              int x, int y, sim::scanout::Rgb background, bool upsideDown = false) {
+    const int size = static_cast<int>(shape.cX * scale);
+    const auto expected = [&](int px, int py) {
+        if (upsideDown) {
+            px = 2 * x - px;
+            py = 2 * y - py;
+        }
+        const int mx = px - x + static_cast<int>(shape.hotX * scale), my = py - y + static_cast<int>(shape.hotY * scale);
+        if (mx < 0 || my < 0 || mx >= size || my >= size) return background;
+        const int sx = static_cast<int>(mx / scale), sy = static_cast<int>(my / scale);
+        return pointer_test::ApplyPointer(shape.And(sx, sy), shape.Xor(sx, sy), background);
+    };
+    const int left = upsideDown ? x - size : x, top = upsideDown ? y - size : y;
+    for (int py = top - 4; py < top + size + 4; ++py)
+        for (int px = left - 4; px < left + size + 4; ++px) {
+            const sim::scanout::Rgb got = shown.At(static_cast<DWORD>(px), static_cast<DWORD>(py));
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) near = expected(px + dx, py + dy) == got;
+            if (!near)
+                return "(" + std::to_string(px) + ", " + std::to_string(py) + ") shows " + std::to_string(got.red) +
+                       "," + std::to_string(got.green) + "," + std::to_string(got.blue);
+        }
+    return {};
+}
+
+TEST_F(ShrinkPanelPointer, ThePanelShowsThePointerScaledAtTheScaledPosition) {
+    const sim::scanout::Rgb blue{0, 0, 0xFF};
+    FillDesktop(0x001F);
+    ASSERT_TRUE(WaitForPixel(1000, 700, blue).has_value());
+    const pointer_test::Shape arrow = pointer_test::Arrow(32);
+
+    SetShape(arrow, 100, 100);
+    Move(400, 300);
+
+    // 400 x 300 on the desktop is 512 x 384 on the panel; 32 pixels are 40.
+    std::string difference = "the panel is dark";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!difference.empty() && std::chrono::steady_clock::now() < deadline) {
+        if (const std::optional<sim::scanout::PipePicture> shown = Shown())
+            difference = PointerDifference(*shown, arrow, 1.25, 512, 384, blue);
+        if (!difference.empty()) Sleep(10);
+    }
+    EXPECT_EQ(difference, "");
+}
+
+// Turned half round, the desktop position (200, 150) is (600, 450) on the
+// unturned frame, (768, 576) on the panel, and the arrow points down-right.
+class ShrinkPanelPointerUpsideDown : public ShrinkPanelPointer {
+protected:
+    void SetUp() override {
+        platform::SetRegistryDword(kDriverKey, u"RotationDegree", 2);
+        ShrinkPanelPointer::SetUp();
+    }
+};
+
+TEST_F(ShrinkPanelPointerUpsideDown, ThePointerTurnsWithTheDesktopAndScales) {
+    const sim::scanout::Rgb blue{0, 0, 0xFF};
+    FillDesktop(0x001F);
+    ASSERT_TRUE(WaitForPixel(1000, 700, blue).has_value());
+    const pointer_test::Shape arrow = pointer_test::Arrow(32);
+
+    SetShape(arrow, 100, 100);
+    Move(200, 150);
+
+    std::string difference = "the panel is dark";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!difference.empty() && std::chrono::steady_clock::now() < deadline) {
+        if (const std::optional<sim::scanout::PipePicture> shown = Shown())
+            difference = PointerDifference(*shown, arrow, 1.25, 768, 576, blue, true);
+        if (!difference.empty()) Sleep(10);
+    }
+    EXPECT_EQ(difference, "");
 }
 
 }  // namespace
