@@ -14,6 +14,7 @@
 #include "driver/core/hw_globals.h"
 #include "driver/core/mode_set.h"
 #include "driver/core/register_access.h"
+#include "driver/core/surface_format.h"
 #include "driver/core/tamber.h"
 #include "driver/display/pipe_geometry.h"
 #include "platform/gpe/ddgpe_surf.h"
@@ -27,12 +28,6 @@ constexpr DWORD START_DELAY_MS = 10;
 constexpr DWORD ENGINE_KIND_RK10 = 1;
 constexpr DWORD ENGINE_KIND_RK50 = 2;
 
-// The 3D blitter's format value of a surface: its pixel format code.
-DWORD FormatValue(const GPESurf* surface) {
-    if (const auto* dd = dynamic_cast<const DDGPESurf*>(surface)) return static_cast<DWORD>(dd->PixelFormat());
-    return static_cast<DWORD>(EGPEFormatToEDDGPEPixelFormat(surface->Format()));
-}
-
 void CopyRotated(Tamber* device) {
     GPESurf* primary = device->PrimarySurface();
     GPESurf* shown = device->RotationSurface;
@@ -42,7 +37,7 @@ void CopyRotated(Tamber* device) {
     const Blt3DRect dst{0, 0, shown->Width(), shown->Height()};
     const DWORD kind = ChipId == CHIP_RK10 ? ENGINE_KIND_RK10 : ENGINE_KIND_RK50;
     blitter->blt3D(device, RotationSourceOffset, shown->OffsetInVideoMemory(), static_cast<DWORD>(primary->Stride()),
-                   static_cast<DWORD>(shown->Stride()), FormatValue(primary), FormatValue(shown),
+                   static_cast<DWORD>(shown->Stride()), SurfaceFormatValue(primary), SurfaceFormatValue(shown),
                    static_cast<DWORD>(primary->Width()), static_cast<DWORD>(primary->Height()), src, dst, kind,
                    device->Rotation, 0, 0);
 }

@@ -14,6 +14,7 @@
 #include "driver/core/hw_globals.h"
 #include "driver/core/register_access.h"
 #include "driver/core/shrink_internal.h"
+#include "driver/core/surface_format.h"
 #include "driver/core/tamber.h"
 #include "platform/debug.h"
 #include "platform/gpe/ddgpe_surf.h"
@@ -26,12 +27,6 @@ namespace {
 constexpr DWORD PASS_SLEEP_MS = 16;
 constexpr DWORD SAMPLING_NEAREST = 1;
 constexpr DWORD SAMPLING_BILINEAR = 2;
-
-// The 3D blitter's format value of a surface: its pixel format code.
-DWORD FormatValue(const GPESurf* surface) {
-    if (const auto* dd = dynamic_cast<const DDGPESurf*>(surface)) return static_cast<DWORD>(dd->PixelFormat());
-    return static_cast<DWORD>(EGPEFormatToEDDGPEPixelFormat(surface->Format()));
-}
 
 // What the thread copies from: the desktop as the pipe's picture holds it.
 struct ShrinkSource {
@@ -107,7 +102,7 @@ void Blt3DInto(const ShrinkRecord* record, const GPESurf* target, const ShrinkCo
     Blitter3D* blitter = Blitter3DInstance;
     if (!blitter || !blitter->blt3D) return;
     blitter->blt3D(FirstDevice, record->SourceOffset, target->OffsetInVideoMemory(), copy.sourcePitch,
-                   static_cast<DWORD>(target->Stride()), copy.sourceFormat, FormatValue(target), copy.sourceWidth,
+                   static_cast<DWORD>(target->Stride()), copy.sourceFormat, SurfaceFormatValue(target), copy.sourceWidth,
                    copy.sourceHeight, copy.src, copy.dst, sampling, 0, 0, 0);
 }
 
@@ -226,7 +221,7 @@ DWORD ShrinkRefresh(LPVOID parameter) {
     GPESurf* shrink = record->ShrinkSurface;
     if (!source.surface || !shrink) return 0;
     ShrinkCopy copy{.sourcePitch = source.pitch,
-                    .sourceFormat = FormatValue(source.surface),
+                    .sourceFormat = SurfaceFormatValue(source.surface),
                     .sourceWidth = source.width,
                     .sourceHeight = source.height,
                     .src = {},

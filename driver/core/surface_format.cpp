@@ -3,6 +3,7 @@
 #include "driver/core/debug_zones.h"
 #include "driver/core/device_objects.h"
 #include "driver/core/tamber.h"
+#include "platform/gpe/ddgpe_surf.h"
 
 namespace {
 
@@ -166,4 +167,9 @@ HRESULT TamberGetPixelFormatFromSurfaceDesc(DDSURFACEDESC* desc, SurfaceFormatCo
     }
     DEBUGMSG(ZONE_2D, (u"Tamber : Leaving func --> %s\r\n", u"GetPixelFormatFromSurfaceDesc"));
     return result;
+}
+
+DWORD SurfaceFormatValue(const GPESurf* surface) {
+    if (const auto* dd = dynamic_cast<const DDGPESurf*>(surface)) return static_cast<DWORD>(dd->PixelFormat());
+    return static_cast<DWORD>(EGPEFormatToEDDGPEPixelFormat(surface->Format()));
 }

@@ -9,6 +9,8 @@
 
 using SurfaceFormatCode = EDDGPEPixelFormat;
 
+class GPESurf;
+
 // "YVU9": a decode-proxy picture in system memory whose planes the decoder gives.
 constexpr SurfaceFormatCode FORMAT_YVU9_PROXY = ddgpePixelFormat_CustomFormat;
 constexpr SurfaceFormatCode FORMAT_YUY2 = static_cast<SurfaceFormatCode>(4100);  // packed 4:2:2, Y0 U Y1 V
@@ -32,3 +34,7 @@ HRESULT DetectFormat(DWORD unused, DDPIXELFORMAT* ddpf, EGPEFormat* format, Surf
 // DDERR_UNSUPPORTEDFORMAT.
 HRESULT TamberGetPixelFormatFromSurfaceDesc(DDSURFACEDESC* desc, SurfaceFormatCode* pixelFormat,
                                             EGPEFormat* format);
+
+// The pixel format code of any surface, as the 3D blitter takes it: a
+// DirectDraw surface's own code, else the one its class-library format gives.
+DWORD SurfaceFormatValue(const GPESurf* surface);
