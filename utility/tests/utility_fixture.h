@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ struct BoardSetup {
     WORD chipId = 0x7122;
     DWORD width = 640, height = 480, bpp = 16;
     std::vector<RegistryDword> registry = {};  // also there before the driver starts
+    // The monitors; unset: the board's own analog monitor.
+    std::function<bool(sim::Board&, std::string*)> attach = {};
 };
 
 class UtilityBoard : public ::testing::Test {
@@ -109,6 +112,10 @@ protected:
 private:
     void Plan(const BoardSetup& setup) {
         plan_.config = sim::BoardConfig{.chipId = setup.chipId};
+        if (setup.attach) {
+            plan_.attach = setup.attach;
+            return;
+        }
         plan_.attach = [](sim::Board& board, std::string*) {
             // The board's own analog monitor, where the board plugs it in.
             board.Attach<sim::outputs::CrtMonitor>(board, CRT_DDC_PORT,
