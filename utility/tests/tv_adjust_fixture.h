@@ -34,14 +34,14 @@ struct TvRow {
     DWORD standard;  // TV-type bit as the driver stores it
     DWORD dev;
 };
-void PrintTo(const TvRow& row, std::ostream* os) { *os << row.name; }
+inline void PrintTo(const TvRow& row, std::ostream* os) { *os << row.name; }
 
-const TvRow kKind2 = {"Kind2", CHIP_RK70, sim::i2c::TvEncoder::kIdKind2, 1, kTv1};
-const TvRow kKind3 = {"Kind3", CHIP_RK70, sim::i2c::TvEncoder::kIdKind3And4, 1, kTv1};
-const TvRow kKind4 = {"Kind4", CHIP_RK70, sim::i2c::TvEncoder::kIdKind3And4, 1, kTv2};
-const TvRow kTe10 = {"Te10", CHIP_RK70, sim::i2c::TvEncoder::kIdTe10, 1, kTv1};
-const TvRow kEmbeddedSd = {"EmbeddedSd", CHIP_RK30, 0, 1, kTv1};
-const TvRow kEmbeddedHd = {"EmbeddedHd", CHIP_RK30, 0, 0x4000, kTv1};
+inline const TvRow kKind2 = {"Kind2", CHIP_RK70, sim::i2c::TvEncoder::kIdKind2, 1, kTv1};
+inline const TvRow kKind3 = {"Kind3", CHIP_RK70, sim::i2c::TvEncoder::kIdKind3And4, 1, kTv1};
+inline const TvRow kKind4 = {"Kind4", CHIP_RK70, sim::i2c::TvEncoder::kIdKind3And4, 1, kTv2};
+inline const TvRow kTe10 = {"Te10", CHIP_RK70, sim::i2c::TvEncoder::kIdTe10, 1, kTv1};
+inline const TvRow kEmbeddedSd = {"EmbeddedSd", CHIP_RK30, 0, 1, kTv1};
+inline const TvRow kEmbeddedHd = {"EmbeddedHd", CHIP_RK30, 0, 0x4000, kTv1};
 
 // The embedded encoder's scaler steps this many lines per size level.
 constexpr DWORD kSdInterval = 8, kHdInterval = 4;
