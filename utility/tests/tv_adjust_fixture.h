@@ -54,8 +54,9 @@ struct SentRequest {
 
 class TvAdjustBoard : public UtilityBoard {
 protected:
-    // The board with the TV of the row, showing a 640 x 480 desktop on it.
-    void BootTv(const TvRow& row) {
+    // The board with the TV of the row, showing a 640 x 480 desktop on it;
+    // after a reset, from the registry image the last boot saved.
+    void BootTv(const TvRow& row, bool afterReset = false) {
         row_ = row;
         const bool embedded = row.encoderId == 0;
         BoardSetup setup;
@@ -82,7 +83,7 @@ protected:
             }
             return true;
         };
-        Boot(setup);
+        if (afterReset) BootAfterReset(setup); else Boot(setup);
         StartClients();
     }
 
