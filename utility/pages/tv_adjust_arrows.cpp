@@ -79,7 +79,7 @@ void TvAdjustDialog::InitTvSize() {
     const bool read = TvAdjustClient.GetTvSize(deviceBit, &h, &v);
     if (read) size.horizontalValue = h, size.verticalValue = v;
     ok = ok && read;
-    UpdateArrowStates();
+    UpdateSizeArrowStates();
     if (!ok) EnableArrows(sizeArrows, FALSE);
 }
 
@@ -94,7 +94,7 @@ void TvAdjustDialog::InitTvPosition() {
     } else {
         position.horizontalValue = position.verticalValue = 0;
     }
-    UpdateArrowStates();
+    UpdatePositionArrowStates();
     if (!ranged) EnableArrows(positionArrows, FALSE);
 }
 
@@ -102,38 +102,39 @@ void TvAdjustDialog::EnableArrows(ArrowRecord (&arrows)[ARROW_COUNT], BOOL enabl
     for (ArrowRecord& arrow : arrows) EnableWindow(arrow.window, enable);
 }
 
-void TvAdjustDialog::UpdateArrowStates() {
-    // Size grows upwards; the position's vertical value counts downwards.
+// Each group's own: a group whose reads failed at start stays disabled
+// while the other one moves.
+void TvAdjustDialog::UpdateSizeArrowStates() {
+    // Size grows upwards.
     TvAdjustState::Arrows& s = current.size;
-    if (s.supported) {
-        s.upEnabled = s.verticalValue < s.verticalMax;
-        s.downEnabled = s.verticalValue > s.verticalMin;
-        s.leftEnabled = s.horizontalValue > s.horizontalMin;
-        s.rightEnabled = s.horizontalValue < s.horizontalMax;
-        EnableWindow(sizeArrows[ARROW_UP].window, s.upEnabled);
-        EnableWindow(sizeArrows[ARROW_DOWN].window, s.downEnabled);
-        EnableWindow(sizeArrows[ARROW_LEFT].window, s.leftEnabled);
-        EnableWindow(sizeArrows[ARROW_RIGHT].window, s.rightEnabled);
-    }
-    TvAdjustState::Arrows& p = current.position;
-    if (p.supported) {
-        p.upEnabled = p.verticalValue > p.verticalMin;
-        p.downEnabled = p.verticalValue < p.verticalMax;
-        p.leftEnabled = p.horizontalValue > p.horizontalMin;
-        p.rightEnabled = p.horizontalValue < p.horizontalMax;
-        EnableWindow(positionArrows[ARROW_UP].window, p.upEnabled);
-        EnableWindow(positionArrows[ARROW_DOWN].window, p.downEnabled);
-        EnableWindow(positionArrows[ARROW_LEFT].window, p.leftEnabled);
-        EnableWindow(positionArrows[ARROW_RIGHT].window, p.rightEnabled);
-    }
+    s.upEnabled = s.verticalValue < s.verticalMax;
+    s.downEnabled = s.verticalValue > s.verticalMin;
+    s.leftEnabled = s.horizontalValue > s.horizontalMin;
+    s.rightEnabled = s.horizontalValue < s.horizontalMax;
+    EnableWindow(sizeArrows[ARROW_UP].window, s.upEnabled);
+    EnableWindow(sizeArrows[ARROW_DOWN].window, s.downEnabled);
+    EnableWindow(sizeArrows[ARROW_LEFT].window, s.leftEnabled);
+    EnableWindow(sizeArrows[ARROW_RIGHT].window, s.rightEnabled);
 }
 
-void TvAdjustDialog::AfterArrow() {
-    UpdateArrowStates();
+void TvAdjustDialog::UpdatePositionArrowStates() {
+    // The vertical position counts downwards.
+    TvAdjustState::Arrows& p = current.position;
+    p.upEnabled = p.verticalValue > p.verticalMin;
+    p.downEnabled = p.verticalValue < p.verticalMax;
+    p.leftEnabled = p.horizontalValue > p.horizontalMin;
+    p.rightEnabled = p.horizontalValue < p.horizontalMax;
+    EnableWindow(positionArrows[ARROW_UP].window, p.upEnabled);
+    EnableWindow(positionArrows[ARROW_DOWN].window, p.downEnabled);
+    EnableWindow(positionArrows[ARROW_LEFT].window, p.leftEnabled);
+    EnableWindow(positionArrows[ARROW_RIGHT].window, p.rightEnabled);
+}
+
+void TvAdjustDialog::AfterArrow(bool size) {
+    if (size) UpdateSizeArrowStates(); else UpdatePositionArrowStates();
     UpdateTvAdjustApply();
     InvalidateRect(sampleButton, nullptr, TRUE);
 }
-
 void TvAdjustDialog::OnSizeArrow(int id) {
     TvAdjustState::Arrows& s = current.size;
     DWORD h = s.horizontalValue, v = s.verticalValue;
@@ -162,7 +163,7 @@ void TvAdjustDialog::OnSizeArrow(int id) {
         default:
             return;
     }
-    AfterArrow();
+    AfterArrow(true);
 }
 
 void TvAdjustDialog::OnPositionArrow(int id) {
@@ -178,5 +179,5 @@ void TvAdjustDialog::OnPositionArrow(int id) {
     }
     if (!TvAdjustClient.SetTvPosition(deviceBit, h, v)) return;
     p.horizontalValue = h, p.verticalValue = v;
-    AfterArrow();
+    AfterArrow(false);
 }

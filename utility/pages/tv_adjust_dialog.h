@@ -98,11 +98,12 @@ private:
     void InitTvLevel(TvLevel level);
 
     // Arrows.
-    void UpdateArrowStates();
+    void UpdateSizeArrowStates();
+    void UpdatePositionArrowStates();
     void EnableArrows(ArrowRecord (&arrows)[ARROW_COUNT], BOOL enable);
     void OnSizeArrow(int id);
     void OnPositionArrow(int id);
-    void AfterArrow();
+    void AfterArrow(bool size);
 
     // Filters, dot crawl and levels.
     void OnFilterRadio(int id);

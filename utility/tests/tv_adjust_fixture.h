@@ -124,12 +124,20 @@ protected:
     // Runs the dialog for the row's device over an owner window while the
     // steps act, one per idle turn; the dialog's result.
     INT_PTR RunDialog(std::vector<std::function<void()>> steps) {
-        RegisterObjectClass(u"TVWnd");
-        owner_ = CreateWindowExW(0, u"TVWnd", u"TV owner", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr,
-                                 AppInstance, nullptr);
+        MakeOwner();
         dialog_.emplace(row_.dev);
         wt::SetIdleSteps(std::move(steps));
         return dialog_->RunTvAdjustDialog(owner_);
+    }
+
+    // The window "Advanced..." sits on, with an object of its own as every
+    // window of the utility has.
+    HWND MakeOwner() {
+        RegisterObjectClass(u"TVWnd");
+        ownerObject_.BindNextWindow();
+        owner_ = CreateWindowExW(0, u"TVWnd", u"TV owner", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr,
+                                 AppInstance, nullptr);
+        return owner_;
     }
 
     TvAdjustDialog& Dialog() { return *dialog_; }
@@ -179,6 +187,7 @@ protected:
     static constexpr const char16_t* kDriverKey = u"Drivers\\Display\\Tamber";
 
     TvRow row_{};
+    WindowObject ownerObject_;
     HWND owner_ = nullptr;
     std::optional<TvAdjustDialog> dialog_;
     sim::i2c::TvEncoder* external_ = nullptr;
