@@ -8,6 +8,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +53,9 @@ struct BoardSetup {
     WORD chipId = 0x7122;
     DWORD width = 640, height = 480, bpp = 16;
     std::vector<RegistryDword> registry = {};  // also there before the driver starts
+    // More sinks, plugged in after the board's analog monitor.
+    std::function<void(sim::Board&)> sinks = nullptr;
+    std::map<std::string, DWORD> options = {};  // the board's configuration options
 };
 
 class UtilityBoard : public ::testing::Test {
@@ -109,10 +114,12 @@ protected:
 private:
     void Plan(const BoardSetup& setup) {
         plan_.config = sim::BoardConfig{.chipId = setup.chipId};
-        plan_.attach = [](sim::Board& board, std::string*) {
+        for (const auto& [name, value] : setup.options) plan_.config.options[name] = value;
+        plan_.attach = [sinks = setup.sinks](sim::Board& board, std::string*) {
             // The board's own analog monitor, where the board plugs it in.
             board.Attach<sim::outputs::CrtMonitor>(board, CRT_DDC_PORT,
                                                    std::vector<BYTE>(DefaultEdid.begin(), DefaultEdid.end()));
+            if (sinks) sinks(board);
             return true;
         };
     }
