@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "tools/board/board_monitor.h"
+#include "utility/display/device_settings_wnd.h"
 #include "utility/escape/escape_client.h"
+#include "utility/pages/display_page.h"
+#include "utility/utility_app.h"
 #include "utility/tests/utility_fixture.h"
 
 namespace utility_test {
@@ -30,7 +33,7 @@ constexpr int Checkbox(Record r) { return 17 + r; }
 
 inline std::vector<BYTE> Dwords(std::initializer_list<DWORD> words) {
     std::vector<BYTE> bytes(words.size() * 4);
-    std::memcpy(bytes.data(), std::data(words), bytes.size());
+    if (!bytes.empty()) std::memcpy(bytes.data(), std::data(words), bytes.size());
     return bytes;
 }
 // One call of a UtilityEscape request answered by the tap.
@@ -108,11 +111,15 @@ protected:
     static HWND CheckboxOf(Record r) { return wt::FindChild(List(), Checkbox(r)); }
     // The settings window shown now, or null.
     static HWND ShownSettings() {
-        HWND shown = nullptr;
-        for (int id = 33; id <= 37; ++id)
-            for (HWND w = wt::FindChild(Page(), id); w; w = nullptr)
-                if (wt::IsEffectivelyVisible(w)) shown = w;
-        return shown;
+        for (int r = 0; SheetApp && SheetApp->displayPage && r < kDeviceRecordCount; ++r)
+            if (DeviceSettingsWnd* s = SheetApp->displayPage->Settings(r); s && wt::IsEffectivelyVisible(s->Window()))
+                return s->Window();
+        return nullptr;
+    }
+    // The settings window of a record, shown or not.
+    static HWND SettingsOf(Record r) {
+        DeviceSettingsWnd* s = SheetApp && SheetApp->displayPage ? SheetApp->displayPage->Settings(r) : nullptr;
+        return s ? s->Window() : nullptr;
     }
     static HWND SettingsControl(int id) { return ShownSettings() ? wt::FindChild(ShownSettings(), id) : nullptr; }
     static void Press(HWND control) { ASSERT_TRUE(wt::Click(control)); }
