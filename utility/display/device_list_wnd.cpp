@@ -207,7 +207,7 @@ void DeviceListWnd::DrawDeviceButton(const DRAWITEMSTRUCT& item) {
     SelectObject(item.hDC, oldPen);
     SelectObject(item.hDC, oldBrush);
     DrawBitmap(item.hDC, first, item.rcItem.left, item.rcItem.top, kDevicePictureKey);
-    if (!second.empty()) DrawBitmap(item.hDC, second, item.rcItem.left, item.rcItem.top, kOverlayKey);
+    if (!second.empty()) DrawBitmap(item.hDC, second, item.rcItem.left, item.rcItem.top, kMaskKey);
 }
 
 void DeviceListWnd::PickLegalCombination(int record) {

@@ -57,7 +57,7 @@ windowing::Picture SelectionRing(const char16_t* base) {
     windowing::Picture p{std::u16string(base) + u"_SEL", 0, kDevicePictureWidth, kDevicePictureHeight, {}};
     for (int y = 0; y < kDevicePictureHeight; ++y)
         for (int x = 0; x < kDevicePictureWidth; ++x)
-            p.pixels.push_back(Inside(x, y, 2, 2, kDevicePictureWidth - 2, kDevicePictureHeight - 2) ? kOverlayKey
+            p.pixels.push_back(Inside(x, y, 2, 2, kDevicePictureWidth - 2, kDevicePictureHeight - 2) ? kMaskKey
                                                                                                       : kSelectionRing);
     return p;
 }
@@ -71,7 +71,7 @@ windowing::Picture DisconnectMask() {
             const int down = x * (kDevicePictureHeight - 1) - y * (kDevicePictureWidth - 1);
             const int up = x * (kDevicePictureHeight - 1) - (kDevicePictureHeight - 1 - y) * (kDevicePictureWidth - 1);
             const int width = 2 * kDevicePictureWidth;
-            p.pixels.push_back(std::abs(down) < width || std::abs(up) < width ? kCross : kOverlayKey);
+            p.pixels.push_back(std::abs(down) < width || std::abs(up) < width ? kCross : kMaskKey);
         }
     }
     return p;
@@ -83,7 +83,7 @@ windowing::Picture PanelPicture(const char16_t* name, bool expanded) {
     const int inset = expanded ? 4 : 11;
     for (int y = 0; y < kSettingsPictureSize; ++y) {
         for (int x = 0; x < kSettingsPictureSize; ++x) {
-            COLORREF c = kOverlayKey;
+            COLORREF c = kMaskKey;
             if (Inside(x, y, 1, 4, 34, 31)) c = kFrame;
             if (Inside(x, y, 3, 6, 32, 29)) c = kGlass;
             if (Inside(x, y, inset, inset + 2, kSettingsPictureSize - inset, kSettingsPictureSize - inset - 2)) c = kImage;
@@ -100,7 +100,7 @@ windowing::Picture Globe() {
     for (int y = 0; y < kSettingsPictureSize; ++y) {
         for (int x = 0; x < kSettingsPictureSize; ++x) {
             const int dx = x - centre, dy = y - centre, d2 = dx * dx + dy * dy;
-            COLORREF c = kOverlayKey;
+            COLORREF c = kMaskKey;
             if (d2 <= radius * radius) c = RGB(0, 80, 200);
             if (d2 <= radius * radius && (dx == 0 || dy == 0 || std::abs(d2 - 64) < 9)) c = kGlass;
             p.pixels.push_back(c);
