@@ -46,7 +46,6 @@ TEST_F(DisplayApply, EachApplySendsWhatChangedAndTheBoardShowsIt) {
     const int first = RunBootInOwnProcess([&] {
         Boot(AllSinks(kCrt | kLcd));
         size_t mark = 0;
-        sim::display::PipeTiming ntscTiming{};
         RunOnDisplayPage({
             [&] {
                 EXPECT_EQ(Outputs(), (Lit{true, true, false, false}));
@@ -82,7 +81,7 @@ TEST_F(DisplayApply, EachApplySendsWhatChangedAndTheBoardShowsIt) {
                 EXPECT_EQ(Saved(u"DisplayDevice"), kCrt | kTv);
                 const auto ntsc = Board().Find<sim::outputs::TvSet>()->Received();
                 ASSERT_TRUE(ntsc);
-                ntscTiming = ntsc->timing;
+                EXPECT_EQ(ntsc->timing.vActive, 480u) << "NTSC's lines";
                 Choose(kStandardList, 1);
                 Choose(kConnectorList, 1);
                 mark = LogSize();
@@ -92,9 +91,7 @@ TEST_F(DisplayApply, EachApplySendsWhatChangedAndTheBoardShowsIt) {
                 EXPECT_EQ(Sets(mark), (std::vector<std::vector<DWORD>>{{85, kTv, kSVideo}, {82, kTv, kPal}}));
                 const auto pal = Board().Find<sim::outputs::TvSet>()->Received();
                 ASSERT_TRUE(pal);
-                // The encoder's PAL set drives the pipe with other totals than its NTSC set.
-                EXPECT_NE(std::pair(pal->timing.hTotal, pal->timing.vTotal),
-                          std::pair(ntscTiming.hTotal, ntscTiming.vTotal));
+                EXPECT_EQ(pal->timing.vActive, 576u) << "PAL's lines";
                 EXPECT_EQ(Saved(u"TVStandard"), kPal);
                 EXPECT_EQ(Saved(u"TVSignalType"), kSVideo);
                 Press(CheckboxOf(HDMI));
