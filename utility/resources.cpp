@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "utility/display/display_bitmaps.h"
 #include "utility/pages/rotate_bitmaps.h"
 #include "utility/pages/tv_adjust_bitmaps.h"
 
@@ -74,6 +75,7 @@ windowing::ResourceTable UtilityResources() {
     for (const TemplateRow& t : Templates) table.dialogs.emplace_back(t.id, windowing::BuildDialogTemplate(t.row));
     table.icons.push_back(Icon());
     table.bitmaps.push_back(Computer());
+    for (windowing::Picture& p : DisplayPageBitmaps()) table.bitmaps.push_back(std::move(p));
     for (windowing::Picture& p : TvAdjustBitmaps()) table.bitmaps.push_back(std::move(p));
     return table;
 }

@@ -1,7 +1,7 @@
 // The adjustments dialog on the simulated board, through the real driver: a
 // TV behind one of the encoder kinds that have adjustments (or an LCD whose
 // desktop is shrunk onto a larger panel), the utility's escape clients set
-// up as its start-up sets them, and the dialog run over an owner window of
+// up as its start-up sets them (the board's analog monitor stays plugged in), and the dialog run over an owner window of
 // the utility's own class while a script acts in it.
 #pragma once
 
@@ -68,10 +68,10 @@ protected:
             {kDriverKey, u"EmbTVHDContractionIntervalSize", kHdInterval},
             {kDriverKey, u"DisplayDevice", row.dev},
         };
-        setup.attach = [this, row, embedded](sim::Board& board, std::string*) {
+        setup.sinks = [this, row, embedded](sim::Board& board) {
             if (embedded) {
                 auto* encoder = board.Find<sim::outputs::EmbeddedTvEncoder>();
-                if (!encoder) return false;
+                ASSERT_NE(encoder, nullptr) << "the chip has no embedded encoder";
                 encoder->SetTvPresent(true);
                 embedded_ = encoder;
                 tv_ = &board.Attach<sim::outputs::TvSet>(board, *encoder, row.standard);
@@ -81,7 +81,6 @@ protected:
                 external_ = &encoder;
                 tv_ = &board.Attach<sim::outputs::TvSet>(board, encoder, row.standard);
             }
-            return true;
         };
         if (afterReset) BootAfterReset(setup); else Boot(setup);
         StartClients();
@@ -99,10 +98,9 @@ protected:
             {kDriverKey, u"DisplayDevice", kLcd1},
             {kDriverKey, u"UseShrink", 1},
         };
-        setup.attach = [this](sim::Board& board, std::string*) {
+        setup.sinks = [this](sim::Board& board) {
             panel_ = &board.Attach<sim::outputs::LcdPanel>(
                 board, 1024, 768, sim::outputs::PanelWiring{sim::outputs::PanelPath::IntegratedPort, false, 0x31, 0x2, 0});
-            return true;
         };
         Boot(setup);
         StartClients();

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,8 +53,9 @@ struct BoardSetup {
     WORD chipId = 0x7122;
     DWORD width = 640, height = 480, bpp = 16;
     std::vector<RegistryDword> registry = {};  // also there before the driver starts
-    // The monitors; unset: the board's own analog monitor.
-    std::function<bool(sim::Board&, std::string*)> attach = {};
+    // More sinks, plugged in after the board's analog monitor.
+    std::function<void(sim::Board&)> sinks = nullptr;
+    std::map<std::string, DWORD> options = {};  // the board's configuration options
 };
 
 class UtilityBoard : public ::testing::Test {
@@ -112,14 +114,12 @@ protected:
 private:
     void Plan(const BoardSetup& setup) {
         plan_.config = sim::BoardConfig{.chipId = setup.chipId};
-        if (setup.attach) {
-            plan_.attach = setup.attach;
-            return;
-        }
-        plan_.attach = [](sim::Board& board, std::string*) {
+        for (const auto& [name, value] : setup.options) plan_.config.options[name] = value;
+        plan_.attach = [sinks = setup.sinks](sim::Board& board, std::string*) {
             // The board's own analog monitor, where the board plugs it in.
             board.Attach<sim::outputs::CrtMonitor>(board, CRT_DDC_PORT,
                                                    std::vector<BYTE>(DefaultEdid.begin(), DefaultEdid.end()));
+            if (sinks) sinks(board);
             return true;
         };
     }
