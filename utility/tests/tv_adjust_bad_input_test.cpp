@@ -114,6 +114,9 @@ const RefusedSet kRefusedSets[] = {
     {"PositionCentre", 35, {}, IDC_POSITION_CENTER, -1, ""},
     {"SizeUp", 38, {}, IDC_SIZE_UP, -1, ""},
     {"DotCrawl", 58, {}, IDC_DOT_CRAWL, -1, "Set Dot Crawl Failed"},
+    // The radio the user clicked goes back to the filter the driver still runs.
+    {"FlickerFilterOn", 53, {}, IDC_FLICKER_FILTER, -1, ""},
+    {"AdaptiveFilterOn", 56, {}, IDC_ADAPTIVE_FILTER, -1, ""},
     {"FlickerLevel", 53, [](TvAdjustBoard& b) { static_cast<TvAdjustRefusedSet&>(b).Press(IDC_FLICKER_FILTER); },
      IDC_FILTER_TRACKBAR, 1, "Change FF Value Failed"},
     {"Brightness", 41, {}, IDC_BRIGHTNESS_TRACKBAR, 100, "Change Brightness Value Failed"},

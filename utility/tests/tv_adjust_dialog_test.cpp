@@ -256,6 +256,29 @@ TEST_F(TvAdjustKind3, DefaultResetsEachGroupAndShowsWhatTheDriverReadsBack) {
     EXPECT_TRUE(failures.empty());
 }
 
+// A TV with the plain flicker filter only: a reset that leaves it off shows
+// "Off" and puts the filter's trackbar out of use, as with both filters.
+using TvAdjustFlickerOnly = TvAdjustBoard;
+
+TEST_F(TvAdjustFlickerOnly, DefaultThatTurnsTheFilterOffChecksOff) {
+    BootTv(kKind2);
+    Answer(30, 1, {TV_CAP_FLICKER_FILTER | TV_CAP_SIZE | TV_CAP_POSITION});
+    RunDialog({[&] {
+        ASSERT_EQ(Control(IDC_ADAPTIVE_FILTER), nullptr);
+        Press(IDC_FLICKER_FILTER);
+        EXPECT_TRUE(wt::IsEffectivelyEnabled(Control(IDC_FILTER_TRACKBAR)));
+        // The filter's default, as this driver would answer it: off.
+        Answer(52, 1, {0, 1});
+        Press(IDC_TV_DEFAULT);
+        EXPECT_EQ(wt::CheckState(Control(IDC_FILTER_OFF)), 1);
+        EXPECT_EQ(wt::CheckState(Control(IDC_FLICKER_FILTER)), 0);
+        EXPECT_FALSE(wt::IsEffectivelyEnabled(Control(IDC_FILTER_TRACKBAR)));
+        EXPECT_EQ(Dialog().current.filters.flickerOn, 0u);
+        EXPECT_TRUE(wt::CaptionOK(DialogWindow()));
+    }});
+    EXPECT_TRUE(failures.empty());
+}
+
 // ---- A panel ----
 
 using TvAdjustLcd = TvAdjustBoard;
