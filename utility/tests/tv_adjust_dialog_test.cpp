@@ -1,8 +1,9 @@
 // The adjustments dialog working on the simulated board through the real
 // driver: each press and each released trackbar sends one request (the
-// tap's log) and the encoder's registers change at once; the colour
-// trackbar at half scale; a size range of five steps; Cancel and OK against
-// the saved values; "Default"; the panel's scaler behind an LCD's arrows.
+// tap's log) and the encoder's registers change at once, the TV's picture
+// taller after a size step; the colour trackbar at half scale; a size range
+// of five steps; Cancel and OK against the saved values; "Default"; the
+// panel's scaler behind an LCD's arrows.
 #include <algorithm>
 
 #include "platform/threads.h"
@@ -22,8 +23,8 @@ struct EffectRow {
     DWORD flicker;          // register holding the filter level (bits 0-1), or the field; 0: no filter
     DWORD colourHigh;       // colour register (high byte), or the field
     DWORD colourLow;        // low byte; 0: one field holds it
-    DWORD sizeH;            // field of the horizontal total; 0: none
-    int sizeRightStep;      // its change for one step wider
+    DWORD sizeH;            // field of the embedded encoder's horizontal total; 0: an external encoder
+    int sizeRightStep;      // its change for one size step (the vertical total's too)
 };
 void PrintTo(const EffectRow& row, std::ostream* os) { *os << row.tv.name; }
 
@@ -35,6 +36,9 @@ const EffectRow kEffectRows[] = {
     {kEmbeddedSd, 64, 54, -1, 23, 57, 0, 29, static_cast<int>(kSdInterval)},
     {kEmbeddedHd, 64, 54, -1, 0, 57, 0, 29, static_cast<int>(kHdInterval)},
 };
+
+// The embedded encoder's vertical total; the horizontal one is sizeH.
+constexpr DWORD kEmbeddedVerticalTotal = 28;
 
 class TvAdjustEffects : public TvAdjustBoard, public ::testing::WithParamInterface<EffectRow> {};
 
@@ -58,7 +62,19 @@ TEST_P(TvAdjustEffects, EachPressAndReleaseSendsOneRequestAndTheEncoderFollows) 
             // Size up: the set, then the size read back.
             const TvAdjustState::Arrows s = Dialog().current.size;
             if (!wt::IsEffectivelyEnabled(Control(IDC_SIZE_UP))) return;
+            const auto before = tv_->Received();
+            ASSERT_TRUE(before.has_value()) << "the TV shows nothing";
+            const DWORD totalBefore = row.sizeH ? Held(kEmbeddedVerticalTotal) : 0;
             Press(IDC_SIZE_UP);
+            const auto after = tv_->Received();
+            ASSERT_TRUE(after.has_value());
+            if (row.sizeH) {
+                // The embedded encoder's own vertical total grows by one interval.
+                EXPECT_EQ(Held(kEmbeddedVerticalTotal), totalBefore + row.sizeRightStep);
+            } else {
+                // An external encoder's picture: the lines the pipe sends it change.
+                EXPECT_NE(after->timing.vTotal, before->timing.vTotal);
+            }
             const auto sent = TakeRequests();
             ASSERT_EQ(sent.size(), 2u);
             EXPECT_EQ(sent[0].words, (Words{38, dev, s.horizontalValue, s.verticalValue + 1}));
