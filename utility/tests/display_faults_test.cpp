@@ -219,6 +219,29 @@ TEST_F(DisplayFaults, NoPresentDeviceSaysSoTwiceAndOffersNoSettings) {
 
 // Some device this mode cannot drive: the note comes once, when the user
 // first sees the page, with the list as its owner.
+TEST_F(DisplayFaults, A640By480PanelOnlyCentresAndNeverAsksForExpansion) {
+    size_t mark = 0;
+    RunOnDisplayPage(
+        {
+            [] { Press(PictureOf(LCD)); },
+            [&] {
+                HWND lcd = ShownSettings();
+                EXPECT_EQ(wt::GetText(wt::FindChild(lcd, 290)), u"Only Support Center");
+                // The second note shares its id with "Advanced...", which this panel does not offer.
+                EXPECT_EQ(wt::GetText(wt::FindChild(lcd, 294)), u"in 640x480 Panel Size");
+                EXPECT_EQ(wt::FindChild(lcd, kExpandCheckbox), nullptr);
+                EXPECT_EQ(wt::GetText(wt::FindChild(lcd, 292)), u"640 x 480 TFT");
+                mark = LogSize();
+                ASSERT_TRUE(wt::PressApply(Sheet()));
+                EXPECT_TRUE(Sets(mark).empty());
+            },
+        },
+        [] {
+            const BYTE panel[6] = {0x80, 0x02, 0xE0, 0x01, 0x01, 0x00};  // 640, 480, TFT
+            gdi::ArmEscapeAnswer(UtilityEscape, 100, 1, std::vector<BYTE>(panel, panel + 6));
+        });
+}
+
 class DisplayNote : public DisplayBoard {};
 
 TEST_F(DisplayNote, ComesOnceWhenThePageIsFirstShown) {
