@@ -41,10 +41,18 @@ void Dump(Window* w, int depth, std::string* out) {
     for (Window* c : w->children) Dump(c, depth + 1, out);
 }
 
-Window* FindText(Window* w, std::u16string_view text) {
-    if (w->text == text) return w;
+Window* FindText(Window* w, std::u16string_view text, bool shownOnly) {
+    if (w->text == text && (!shownOnly || EffectivelyVisible(w))) return w;
     for (Window* c : w->children)
-        if (Window* f = FindText(c, text)) return f;
+        if (Window* f = FindText(c, text, shownOnly)) return f;
+    return nullptr;
+}
+
+Window* FindId(Window* p, int id) {
+    for (Window* c : p->children)
+        if (static_cast<int>(c->id) == id && EffectivelyVisible(c)) return c;
+    for (Window* c : p->children)
+        if (Window* f = FindId(c, id)) return f;
     return nullptr;
 }
 
@@ -139,10 +147,22 @@ HWND FindDescendant(HWND parent, int id) {
     return nullptr;
 }
 
+HWND FindShownDescendant(HWND parent, int id) {
+    Window* p = AsWindow(parent);
+    return p ? FindId(p, id) : nullptr;
+}
+
 HWND FindByText(std::u16string_view text) {
     const auto& tops = TopLevels();
     for (auto it = tops.rbegin(); it != tops.rend(); ++it)
-        if (Window* f = FindText(*it, text)) return f;
+        if (Window* f = FindText(*it, text, false)) return f;
+    return nullptr;
+}
+
+HWND FindShownByText(std::u16string_view text) {
+    const auto& tops = TopLevels();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+        if (Window* f = FindText(*it, text, true)) return f;
     return nullptr;
 }
 

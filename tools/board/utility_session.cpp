@@ -152,13 +152,18 @@ private:
     HWND Target(const ScriptLine& line, const std::string& target) {
         HWND found = nullptr;
         long id = 0;
+        // A window shown wins over a hidden one of the same text or id (a page
+        // keeps the settings of each device in windows of their own).
         if (target.size() > 1 && target[0] == '#' && Number(target.substr(1), &id)) {
             HWND modal = wt::ActiveModal();
-            for (HWND page : modal ? wt::SheetPages(modal) : std::vector<HWND>{})
-                if (page && wt::IsEffectivelyVisible(page) && !found) found = wt::FindDescendant(page, static_cast<int>(id));
-            if (!found && modal) found = wt::FindDescendant(modal, static_cast<int>(id));
+            for (const auto find : {wt::FindShownDescendant, wt::FindDescendant}) {
+                for (HWND page : modal ? wt::SheetPages(modal) : std::vector<HWND>{})
+                    if (page && wt::IsEffectivelyVisible(page) && !found) found = find(page, static_cast<int>(id));
+                if (!found && modal) found = find(modal, static_cast<int>(id));
+            }
         } else {
-            found = wt::FindByText(platform::Widen(target));
+            found = wt::FindShownByText(platform::Widen(target));
+            if (!found) found = wt::FindByText(platform::Widen(target));
         }
         if (!found) Fail(line, "no window " + target);
         return found;

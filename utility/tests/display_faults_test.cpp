@@ -217,6 +217,52 @@ TEST_F(DisplayFaults, NoPresentDeviceSaysSoTwiceAndOffersNoSettings) {
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Failed / No Device", "Failed / No Device"}));
 }
 
+// Some device this mode cannot drive: the note comes once, when the user
+// first sees the page, with the list as its owner.
+TEST_F(DisplayFaults, A640By480PanelOnlyCentresAndNeverAsksForExpansion) {
+    size_t mark = 0;
+    RunOnDisplayPage(
+        {
+            [] { Press(PictureOf(LCD)); },
+            [&] {
+                HWND lcd = ShownSettings();
+                EXPECT_EQ(wt::GetText(wt::FindChild(lcd, 290)), u"Only Support Center");
+                // The second note shares its id with "Advanced...", which this panel does not offer.
+                EXPECT_EQ(wt::GetText(wt::FindChild(lcd, 294)), u"in 640x480 Panel Size");
+                EXPECT_EQ(wt::FindChild(lcd, kExpandCheckbox), nullptr);
+                EXPECT_EQ(wt::GetText(wt::FindChild(lcd, 292)), u"640 x 480 TFT");
+                mark = LogSize();
+                ASSERT_TRUE(wt::PressApply(Sheet()));
+                EXPECT_TRUE(Sets(mark).empty());
+            },
+        },
+        [] {
+            const BYTE panel[6] = {0x80, 0x02, 0xE0, 0x01, 0x01, 0x00};  // 640, 480, TFT
+            gdi::ArmEscapeAnswer(UtilityEscape, 100, 1, std::vector<BYTE>(panel, panel + 6));
+        });
+}
+
+class DisplayNote : public DisplayBoard {};
+
+TEST_F(DisplayNote, ComesOnceWhenThePageIsFirstShown) {
+    BoardSetup setup = AllSinks(kCrt | kLcd);
+    // The HDMI monitor's first format, 640 x 480, cannot carry 1024 x 768.
+    setup.width = 1024, setup.height = 768;
+    Boot(setup);
+    wt::AnswerMessageBox(IDOK);
+    HWND list = nullptr;
+    RunOnDisplayPage({
+        [&] { list = List(); },
+        [] { ShowTab(u"Info"); },
+        [] { ShowTab(u"Display"); },
+        [] { EXPECT_FALSE(wt::IsEffectivelyEnabled(CheckboxOf(HDMI))) << "not usable at 1024 x 768"; },
+    });
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Note / Some device(s) can not be used in the current display mode"}));
+    const auto log = wt::MessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].owner, list);
+}
+
 struct NameCase {
     const char* name;
     std::optional<std::vector<BYTE>> value;  // none: the value is missing

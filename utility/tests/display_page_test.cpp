@@ -14,7 +14,7 @@
 namespace utility_test {
 namespace {
 
-constexpr int kExpandCheckbox = 293, kStandardList = 310, kConnectorList = 311;
+constexpr int kExpandCheckbox = 293, kStandardList = 310, kConnectorList = 311, kAdvanced = 307;
 constexpr DWORD kPal = 0x2, kSVideo = 0x2, k480P = 0x1000;
 
 // Which outputs show a picture.
@@ -77,6 +77,7 @@ TEST_F(DisplayApply, EachApplySendsWhatChangedAndTheBoardShowsIt) {
             },
             [&] {
                 EXPECT_EQ(Sets(mark), (std::vector<std::vector<DWORD>>{{14, kCrt | kTv}}));
+                EXPECT_TRUE(wt::IsEffectivelyEnabled(wt::FindChild(SettingsOf(TV), kAdvanced))) << "the TV is active";
                 EXPECT_EQ(Outputs(), (Lit{true, false, true, false}));
                 EXPECT_EQ(Saved(u"DisplayDevice"), kCrt | kTv);
                 const auto ntsc = Board().Find<sim::outputs::TvSet>()->Received();
@@ -89,6 +90,10 @@ TEST_F(DisplayApply, EachApplySendsWhatChangedAndTheBoardShowsIt) {
             },
             [&] {
                 EXPECT_EQ(Sets(mark), (std::vector<std::vector<DWORD>>{{85, kTv, kSVideo}, {82, kTv, kPal}}));
+                // The new standard flashes the wait cursor.
+                const std::vector<WORD> cursors = windowing::CursorLog();
+                ASSERT_GE(cursors.size(), 2u);
+                EXPECT_EQ(std::vector<WORD>(cursors.end() - 2, cursors.end()), (std::vector<WORD>{32514, 32512}));
                 const auto pal = Board().Find<sim::outputs::TvSet>()->Received();
                 ASSERT_TRUE(pal);
                 EXPECT_EQ(pal->timing.vActive, 576u) << "PAL's lines";
@@ -107,6 +112,8 @@ TEST_F(DisplayApply, EachApplySendsWhatChangedAndTheBoardShowsIt) {
                 EXPECT_EQ(Sets(mark), (std::vector<std::vector<DWORD>>{{14, kCrt | kHdmi}, {82, kHdmi, k480P}}));
                 EXPECT_EQ(Outputs(), (Lit{true, false, false, true}));
                 EXPECT_EQ(Saved(u"DisplayDevice"), kCrt | kHdmi);
+                EXPECT_TRUE(wt::IsEffectivelyEnabled(wt::FindChild(SettingsOf(HDMI), kAdvanced)));
+                EXPECT_FALSE(wt::IsEffectivelyEnabled(wt::FindChild(SettingsOf(TV), kAdvanced)));
                 const auto hdmi = Board().Find<sim::outputs::HdmiMonitor>()->Received();
                 ASSERT_TRUE(hdmi);
                 EXPECT_EQ(hdmi->picture.timing.hActive, 720u);

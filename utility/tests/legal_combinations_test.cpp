@@ -72,6 +72,19 @@ TEST(LegalCombinations, TheTableHoldsEachDeviceAloneThenThePairsTheDevicesMayMak
     EXPECT_EQ(LegalCombinationTable[49], DVI);
 }
 
+// The old numbering gives HDTV bits of their own, so its pairs hold both devices.
+TEST(LegalCombinations, TheOldNumberingPairsTheHdtvOutputsToo) {
+    ProtocolVersion = 1;
+    SetDeviceBits(1);
+    BuildLegalCombinations();
+    EXPECT_EQ(LegalCombinationTable[3], 0x10u);            // HDTV
+    EXPECT_EQ(LegalCombinationTable[16], 0x1u | 0x10u);    // CRT + HDTV
+    EXPECT_EQ(LegalCombinationTable[18], 0x1u | 0x400u);   // CRT + HDMI
+    EXPECT_EQ(LegalCombinationTable[49], 0x10u | 0x8u);    // HDTV + DVI
+    EXPECT_EQ(LegalCombinationTable[92], 0x40u | 0x100u);  // HDTV2 + DVI2
+    SpeakNewProtocol();
+}
+
 struct PickCase {
     const char* name;
     WORD chip;

@@ -66,6 +66,9 @@ HWND FindDescendant(HWND parent, int id);
 // The first window (depth first, top-level windows in z-order from the top)
 // whose text equals `text`; null when none.
 HWND FindByText(std::u16string_view text);
+// The same among the windows shown (the window and its ancestors visible).
+HWND FindShownDescendant(HWND parent, int id);
+HWND FindShownByText(std::u16string_view text);
 std::u16string GetText(HWND hwnd);
 std::u16string ClassOf(HWND hwnd);
 bool IsEffectivelyVisible(HWND hwnd);

@@ -231,5 +231,22 @@ TEST_F(Windowing, DumpTreeListsEachWindowWithItsPlaceAndState) {
               "range=10..200 pos=100\n");
 }
 
+// Two children of one text and id, the first hidden in a hidden parent: the
+// plain searches take the first, the shown ones the one the user sees.
+TEST_F(Windowing, TheShownSearchesSkipHiddenWindowsOfTheSameTextAndId) {
+    HWND top = Make(u"Top", PlainProc, WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 200});
+    HWND hiddenPanel = Make(u"Panel", PlainProc, WS_CHILD, RECT{0, 0, 100, 100}, top);
+    HWND shownPanel = Make(u"Panel", PlainProc, WS_CHILD | WS_VISIBLE, RECT{100, 0, 200, 100}, top);
+    HWND hidden = Control(u"BUTTON", u"Advanced...", WS_CHILD | WS_VISIBLE, RECT{0, 0, 90, 25}, hiddenPanel, 307);
+    HWND shown = Control(u"BUTTON", u"Advanced...", WS_CHILD | WS_VISIBLE, RECT{0, 0, 90, 25}, shownPanel, 307);
+    EXPECT_EQ(wt::FindByText(u"Advanced..."), hidden);
+    EXPECT_EQ(wt::FindDescendant(top, 307), hidden);
+    EXPECT_EQ(wt::FindShownByText(u"Advanced..."), shown);
+    EXPECT_EQ(wt::FindShownDescendant(top, 307), shown);
+    ShowWindow(shownPanel, SW_HIDE);
+    EXPECT_EQ(wt::FindShownByText(u"Advanced..."), nullptr);
+    EXPECT_EQ(wt::FindShownDescendant(top, 307), nullptr);
+}
+
 }  // namespace
 }  // namespace windowing_test
