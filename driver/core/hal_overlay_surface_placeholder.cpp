@@ -3,7 +3,7 @@
 // allocates no HQV or rotation-stage buffer and binds nothing to a decoder.
 #include "driver/core/hal_overlay_surface.h"
 
-DWORD CreateOverlaySurfaceItems(DDHAL_CREATESURFACEDATA* pd, DWORD /*width*/, DWORD /*height*/,
+DWORD CreateOverlaySurfaceItems(DDHAL_CREATESURFACEDATA* pd, OverlayChainInfo* /*chains*/, DWORD /*width*/, DWORD /*height*/,
                                 EDDGPEPixelFormat /*pixelFormat*/, EGPEFormat /*format*/) {
     pd->ddRVal = DDERR_UNSUPPORTEDFORMAT;
     return 0;

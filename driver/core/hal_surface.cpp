@@ -147,7 +147,8 @@ DWORD HalCreateSurface(DDHAL_CREATESURFACEDATA* pd) {
     DumpDDSCAPS(desc->ddsCaps.dwCaps);
 
     const bool overlay = desc->ddsCaps.dwCaps & DDSCAPS_OVERLAY;
-    if (overlay && !CreateOverlaySurfaceItems(pd, width, height, pixelFormat, format))
+    OverlayChainInfo chains{};
+    if (overlay && !CreateOverlaySurfaceItems(pd, &chains, width, height, pixelFormat, format))
         return DDHAL_DRIVER_HANDLED;
 
     for (DWORD i = 0; i < pd->dwSCnt && sc >= 0; ++i) {
