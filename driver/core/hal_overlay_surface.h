@@ -44,3 +44,7 @@ void ConvertOverlayItemFlags(OverlayChainItem* item, const void* request, DWORD 
 
 // 1 while some overlay is shown; the overlay colour escape reads it.
 extern DWORD OverlayShown;
+
+// The source and destination descriptions of an overlay update: the
+// overlay surface's picture and the primary it is shown on.
+void BuildOverlaySurfInfo(const DDHAL_UPDATEOVERLAYDATA* pd, SurfInfo* src, SurfInfo* dst);
