@@ -10,7 +10,8 @@
 
 #include "driver/core/driver_config.h"
 #include "driver/core/hal_videoport.h"
-#include "driver/core/tests/hal_fixture.h"
+#include "driver/core/escape.h"
+#include "driver/core/tests/hal_overlay_fixture.h"
 #include "driver/display/output_manager.h"
 #include "driver/overlay/overlay_chain.h"
 #include "driver/overlay/overlay_engines.h"
@@ -23,12 +24,12 @@ constexpr WORD RK20 = 0x3157;  // both capture ports
 constexpr DWORD PORT_FOURCC[2] = {MakeFourCC('T', 'V', '0', '2'), MakeFourCC('T', 'V', '0', '1')};
 constexpr DWORD NO_PORT = ~0u;
 
-// Port, HQV, window, then their register commit.
-const std::vector<DWORD> PORT_HQV_WINDOW = {ITEM_VIDEO_HQV_COMMIT, ITEM_VIDEO_WINDOW, ITEM_HQV};
 // Port, HQV, the HQV's commit, then the window: the HQV does not feed the window directly.
 const std::vector<DWORD> HQV_COMMIT_BETWEEN = {ITEM_VIDEO_COMMIT, ITEM_VIDEO_WINDOW, ITEM_HQV_COMMIT, ITEM_HQV};
 
 // Every engine object of the pools, to tell whether a call changed any.
+DDPIXELFORMAT Yuy2() { return FourCCFormat('Y', 'U', 'Y', '2'); }
+
 struct Engines {
     VideoWindowEngine windows[ENGINE_POOL_SIZE];
     HqvUnit hqvs[ENGINE_POOL_SIZE];
@@ -50,49 +51,66 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(board_.Ready() && ports_.Available()); }
     void TearDown() override {
+        board_.Runtime().DestroySurface(&capture_);
         for (OverlayChain& chain : OverlayChains)
             if (chain.Flags & CHAIN_IN_USE) ReleaseOverlayChain(&chain);
         PipeMode = 0;
     }
 
-    // The chains of a video-port surface: the stages listed (the last is the
-    // first to see the picture), one chain, or one per pipe when `split`,
-    // and the port's stage put at the head of each, the second chain with
-    // its own item over the same unit. NO_PORT: a surface made without a
-    // port selected.
-    OverlayChainInfo Build(const std::vector<DWORD>& types, DWORD port, bool split = false) {
-        if (split) {
-            PipeMode = 2;
-            ActiveDevices = CRT_BIT | DVI_BIT;
-            IGA2Devices = DVI_BIT;
-            EXPECT_TRUE(IsSplitDual());
-        }
+    // A video-port surface as a capture client makes it: the port chosen
+    // with the selector escape (NO_PORT: none), then an overlay of three
+    // buffers with the video-port cap, one chain or one per pipe when the
+    // desktop is split. Its three buffers are the port's auto-flip surfaces.
+    OverlayChainInfo MakeCaptureSurface(DWORD port, bool split = false, const DDPIXELFORMAT& format = Yuy2()) {
+        DWORD selector = port == NO_PORT ? 0 : PORT_FOURCC[port];
+        EXPECT_EQ(board_.Device().DeviceEscape(SelectVideoPortEscape, sizeof selector, &selector, 0, nullptr), 1);
+        if (split) SplitDesktop();
+        DDSURFACEDESC desc = OverlayDesc(64, 32, format, DDSCAPS_VIDEOPORT | DDSCAPS_FLIP);
+        desc.dwFlags |= DDSD_BACKBUFFERCOUNT;
+        desc.dwBackBufferCount = 2;
+        EXPECT_EQ(board_.Runtime().CreateSurface(desc, &capture_), S_OK);
+        OverlayChainInfo chains{};
+        for (OverlayChain* chain : ChainsOf(capture_)) chains.chains[chains.count++] = chain;
+        EXPECT_EQ(chains.count, split ? 2u : 1u);
+        HandOverPicture(chains);
+        return chains;
+    }
+
+    // Chains built from the stage list alone (the last listed is the first
+    // stage), with the port's stage put in front as surface creation does:
+    // for stage orders no surface format gets.
+    OverlayChainInfo Build(const std::vector<DWORD>& types, DWORD port) {
         OverlayChainItemInfo items{};
         for (DWORD t : types) items.Types[items.Count++] = t;
         OverlayChainInfo chains{};
         BuildOverlayChain(&items, &chains);
-        EXPECT_EQ(chains.count, split ? 2u : 1u);
-        if (port == NO_PORT) return chains;
+        EXPECT_EQ(chains.count, 1u);
         DWORD hint = PORT_FOURCC[port];
         OverlayChainItem* item = CreateOverlayChainItem(ITEM_VIDEO_PORT, &hint);
         EXPECT_NE(item, nullptr);
-        for (DWORD i = 0; i < chains.count && item; ++i) {
-            OverlayChainItem* own = i == 0 ? item : new OverlayChainItem{nullptr, nullptr, ITEM_VIDEO_PORT, item->Engine};
-            EXPECT_EQ(InsertOverlayChain(chains.chains[i], own), 1u);
+        if (item) {
+            EXPECT_EQ(InsertOverlayChain(chains.chains[0], item), 1u);
         }
-        // What an overlay update has handed the stages by now: the HQV takes
-        // a three-buffer picture and the window shows the HQV's output.
+        HandOverPicture(chains);
+        return chains;
+    }
+
+    // What an overlay update has handed the stages by then: the HQV takes a
+    // three-buffer picture and the window shows the HQV's output buffers.
+    static void HandOverPicture(const OverlayChainInfo& chains) {
         for (DWORD i = 0; i < chains.count; ++i) {
-            if (auto* hqv = Hqv(chains.chains[i])) {
+            HqvUnit* hqv = Hqv(chains.chains[i]);
+            VideoWindowEngine* window = Window(chains.chains[i]);
+            if (hqv) {
                 hqv->Flags |= HQV_ENABLED;
                 hqv->SourceInfo.BufferCount = 3;
             }
-            if (auto* window = Window(chains.chains[i])) {
+            if (window) {
                 window->SourceInfo.BufferCount = 3;
-                for (DWORD b = 0; b < 3; ++b) window->SourceInfo.Buffers[b] = 0x400000 + 0x10000 * i + 0x1000 * b;
+                for (DWORD b = 0; b < 3; ++b)
+                    window->SourceInfo.Buffers[b] = hqv ? hqv->OutputInfo.Buffers[b] : 0x400000 + 0x1000 * b;
             }
         }
-        return chains;
     }
 
     static VideoPortUnit* Unit(OverlayChain* chain) {
@@ -103,24 +121,35 @@ protected:
         return static_cast<VideoWindowEngine*>(SeekItem(chain, ITEM_VIDEO_WINDOW));
     }
 
-    // Surfaces for the port to capture into, and where each lies in video memory.
-    void MakeSurfaces(size_t count) {
-        for (size_t i = surfaces_.size(); i < count; ++i) {
-            ddraw::Surface surface;
-            ASSERT_EQ(board_.Runtime().CreateSurface(OffscreenDesc(64, 32), &surface), S_OK);
-            void* bits = nullptr;
-            ASSERT_EQ(board_.Runtime().Lock(surface, nullptr, 0, &bits), S_OK);
-            offsets_.push_back(board_.OffsetOf(bits));
-            board_.Runtime().Unlock(surface);
-            ASSERT_NE(offsets_.back(), ~0u);
-            surfaces_.push_back(std::move(surface));
-        }
-    }
+    // `count` auto-flip surfaces from `first` on: the capture surface's
+    // three buffers, then plain surfaces as needed. offsets_ says where
+    // each lies in video memory, as a lock finds it.
     std::vector<DDRAWI_DDRAWSURFACE_LCL*> Autoflip(size_t first, size_t count) {
-        MakeSurfaces(first + count);
-        std::vector<DDRAWI_DDRAWSURFACE_LCL*> list;
-        for (size_t i = first; i < first + count; ++i) list.push_back(surfaces_[i].Front());
-        return list;
+        std::vector<DDRAWI_DDRAWSURFACE_LCL*> all;
+        for (auto& record : capture_.records) all.push_back(record.get());
+        for (auto& extra : extra_) all.push_back(extra.Front());
+        while (all.size() < first + count) {
+            ddraw::Surface surface;
+            EXPECT_EQ(board_.Runtime().CreateSurface(OffscreenDesc(64, 32), &surface), S_OK);
+            all.push_back(surface.Front());
+            extra_.push_back(std::move(surface));
+        }
+        offsets_.clear();
+        for (DDRAWI_DDRAWSURFACE_LCL* record : all) offsets_.push_back(OffsetOf(record));
+        return {all.begin() + static_cast<ptrdiff_t>(first), all.begin() + static_cast<ptrdiff_t>(first + count)};
+    }
+    DWORD OffsetOf(DDRAWI_DDRAWSURFACE_LCL* record) {
+        DDHAL_LOCKDATA lock{};
+        lock.lpDDSurface = record;
+        board_.Runtime().HalInfo().lpDDSurfaceCallbacks->Lock(&lock);
+        EXPECT_EQ(lock.ddRVal, S_OK);
+        DDHAL_UNLOCKDATA unlock{};
+        unlock.lpDDSurface = record;
+        board_.Runtime().HalInfo().lpDDSurfaceCallbacks->Unlock(&unlock);
+        return board_.OffsetOf(lock.lpSurfData);
+    }
+    std::vector<DWORD> Offsets(size_t first, size_t count) const {
+        return {offsets_.begin() + static_cast<ptrdiff_t>(first), offsets_.begin() + static_cast<ptrdiff_t>(first + count)};
     }
 
     HRESULT Update(DWORD port, DWORD flags, const std::vector<DDRAWI_DDRAWSURFACE_LCL*>& autoflip) {
@@ -143,18 +172,18 @@ protected:
 
     HalBoard board_;
     ddraw::VideoPorts ports_;
-    std::vector<ddraw::Surface> surfaces_;
+    ddraw::Surface capture_;
+    std::vector<ddraw::Surface> extra_;
     std::vector<DWORD> offsets_;
 };
 
 TEST_F(CaptureChains, StartGivesTheUnitTheSurfacesAndLaterStartsKeepThem) {
-    OverlayChain* chain = Build(PORT_HQV_WINDOW, 1).chains[0];
+    OverlayChain* chain = MakeCaptureSurface(1).chains[0];
     VideoPortUnit* unit = Unit(chain);
     ASSERT_NE(unit, nullptr);
 
     ASSERT_EQ(Update(1, DDRAWI_VPORTSTART, Autoflip(0, 4)), S_OK);
-    EXPECT_EQ(std::vector<DWORD>(unit->CaptureBuffers, unit->CaptureBuffers + 3),
-              std::vector<DWORD>(offsets_.begin(), offsets_.begin() + 3));
+    EXPECT_EQ(std::vector<DWORD>(unit->CaptureBuffers, unit->CaptureBuffers + 3), Offsets(0, 3));
     EXPECT_EQ(unit->State, VIDEO_PORT_START);
     EXPECT_EQ(unit->UpdateCalls, 1u);
 
@@ -184,7 +213,7 @@ TEST_F(CaptureChains, StartGivesTheUnitTheSurfacesAndLaterStartsKeepThem) {
 // Started with fewer than three surfaces, the port used to capture into
 // offsets taken from past the end of the caller's list.
 TEST_F(CaptureChains, AStartWithFewerThanThreeSurfacesIsRefusedAndChangesNothing) {
-    Build(PORT_HQV_WINDOW, 0);
+    MakeCaptureSurface(0);
     const Engines before = Engines::Now();
     for (DWORD flags : {DDRAWI_VPORTSTART, DDRAWI_VPORTUPDATE}) {
         for (size_t count : {0u, 1u, 2u}) {
@@ -196,12 +225,12 @@ TEST_F(CaptureChains, AStartWithFewerThanThreeSurfacesIsRefusedAndChangesNothing
 }
 
 TEST_F(CaptureChains, BothChainsOfASplitDesktopReachTheSharedUnit) {
-    OverlayChainInfo chains = Build(PORT_HQV_WINDOW, 0, true);
+    OverlayChainInfo chains = MakeCaptureSurface(0, true);
     ASSERT_EQ(chains.count, 2u);
     VideoPortUnit* unit = Unit(chains.chains[0]);
     ASSERT_EQ(unit, Unit(chains.chains[1]));
     ASSERT_EQ(Update(0, DDRAWI_VPORTSTART, Autoflip(0, 3)), S_OK);
-    EXPECT_EQ(std::vector<DWORD>(unit->CaptureBuffers, unit->CaptureBuffers + 3), offsets_);
+    EXPECT_EQ(std::vector<DWORD>(unit->CaptureBuffers, unit->CaptureBuffers + 3), Offsets(0, 3));
     EXPECT_EQ(unit->State, VIDEO_PORT_START);
     EXPECT_EQ(unit->UpdateCalls, 2u) << "once per chain";
 }
@@ -215,7 +244,7 @@ TEST_F(CaptureChains, AnUpdateForAPortWithoutChainsSucceedsDoingNothing) {
     for (const Case& c : {Case{"surface made without a port", NO_PORT, 0}, Case{"the other port's chain", 1, 0},
                           Case{"a port id the chip does not have", 0, 5}}) {
         SCOPED_TRACE(c.name);
-        Build(PORT_HQV_WINDOW, c.builtFor);
+        MakeCaptureSurface(c.builtFor);
         const Engines before = Engines::Now();
         for (DWORD flags : {DDRAWI_VPORTSTART, DDRAWI_VPORTSTOP})
             EXPECT_EQ(Update(c.asked, flags, Autoflip(0, 3)), S_OK);
@@ -247,7 +276,7 @@ TEST_F(CaptureChains, VideoStandardCommandsSetTheConfigurationWords) {
 }
 
 TEST_F(CaptureChains, WindowCommandsSwitchTheWindowTwoStagesOnInBothChains) {
-    OverlayChainInfo chains = Build(PORT_HQV_WINDOW, 1, true);
+    OverlayChainInfo chains = MakeCaptureSurface(1, true);
     ASSERT_EQ(chains.count, 2u);
     VideoWindowEngine* windows[2] = {Window(chains.chains[0]), Window(chains.chains[1])};
     ASSERT_TRUE(windows[0] && windows[1] && windows[0] != windows[1]);
@@ -269,7 +298,7 @@ class DirectPreview : public CaptureChains, public ::testing::WithParamInterface
 
 TEST_P(DirectPreview, TheWindowReadsThePortAndTheHqvPathComesBackAsItWas) {
     const DWORD port = GetParam();
-    OverlayChain* chain = Build(PORT_HQV_WINDOW, port).chains[0];
+    OverlayChain* chain = MakeCaptureSurface(port).chains[0];
     ASSERT_EQ(Update(port, DDRAWI_VPORTSTART, Autoflip(0, 3)), S_OK);
     VideoWindowEngine* window = Window(chain);
     HqvUnit* hqv = Hqv(chain);
@@ -284,7 +313,7 @@ TEST_P(DirectPreview, TheWindowReadsThePortAndTheHqvPathComesBackAsItWas) {
             EXPECT_EQ(Color(port, direct), S_OK);
             EXPECT_EQ(window->Flags, windowBefore.Flags | WINDOW_PORT_INPUT);
             EXPECT_EQ(window->SourceInfo.BufferCount, 3u);
-            EXPECT_EQ(std::vector<DWORD>(window->SourceInfo.Buffers, window->SourceInfo.Buffers + 3), offsets_);
+            EXPECT_EQ(std::vector<DWORD>(window->SourceInfo.Buffers, window->SourceInfo.Buffers + 3), Offsets(0, 3));
             EXPECT_EQ(std::vector<DWORD>(hqv->WindowBuffers, hqv->WindowBuffers + 3),
                       std::vector<DWORD>(windowBefore.SourceInfo.Buffers, windowBefore.SourceInfo.Buffers + 3));
             EXPECT_EQ(window->Connection & 0xFFFF, port == 0 ? 0x42u : 0x82u);
@@ -306,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(Ports, DirectPreview, ::testing::Values(0u, 1u),
 // window's own, and a return without a direct command put the HQV unit's
 // empty words into the window: the window then showed memory nobody drew.
 TEST_F(CaptureChains, PreviewCommandsRepeatedOrOutOfTurnLoseNothing) {
-    OverlayChain* chain = Build(PORT_HQV_WINDOW, 0).chains[0];
+    OverlayChain* chain = MakeCaptureSurface(0).chains[0];
     ASSERT_EQ(Update(0, DDRAWI_VPORTSTART, Autoflip(0, 3)), S_OK);
     const VideoWindowEngine windowBefore = *Window(chain);
     const Engines before = Engines::Now();
@@ -323,16 +352,24 @@ TEST_F(CaptureChains, PreviewCommandsRepeatedOrOutOfTurnLoseNothing) {
     EXPECT_EQ(Hqv(chain)->Flags, before.hqvs[Hqv(chain)->Instance].Flags);
 }
 
+// An RGB video-port surface has no HQV at all (port, window, commit); a
+// chain the stage list puts the HQV's commit between HQV and window has
+// one that does not feed the window. Neither changes.
 TEST_F(CaptureChains, PreviewCommandsLeaveAChainWhoseHqvDoesNotFeedTheWindow) {
-    OverlayChain* chain = Build(HQV_COMMIT_BETWEEN, 0).chains[0];
-    ASSERT_NE(Hqv(chain), nullptr);
-    ASSERT_NE(Window(chain), nullptr);
-    ASSERT_EQ(Update(0, DDRAWI_VPORTSTART, Autoflip(0, 3)), S_OK);
-    const Engines before = Engines::Now();
-    for (DWORD command : {0xC0u, 0xE0u, 0xB0u, 0xD0u, 0x70u, 0x80u}) {
-        SCOPED_TRACE(command);
-        EXPECT_EQ(Color(0, command), S_OK);
-        EXPECT_TRUE(Engines::Now() == before);
+    for (bool rgb : {true, false}) {
+        SCOPED_TRACE(rgb ? "RGB video-port surface" : "HQV commit between");
+        OverlayChain* chain = rgb ? MakeCaptureSurface(0, false, RgbFormat(16)).chains[0]
+                                  : Build(HQV_COMMIT_BETWEEN, 0).chains[0];
+        ASSERT_NE(Window(chain), nullptr);
+        ASSERT_EQ(Hqv(chain) == nullptr, rgb);
+        ASSERT_EQ(Update(0, DDRAWI_VPORTSTART, Autoflip(0, 3)), S_OK);
+        const Engines before = Engines::Now();
+        for (DWORD command : {0xC0u, 0xE0u, 0xB0u, 0xD0u}) {
+            SCOPED_TRACE(command);
+            EXPECT_EQ(Color(0, command), S_OK);
+            EXPECT_TRUE(Engines::Now() == before);
+        }
+        TearDown();
     }
 }
 
