@@ -7,6 +7,7 @@
 
 #include "driver/core/hal_overlay_surface.h"
 #include "driver/core/tests/hal_overlay_fixture.h"
+#include "platform/memory.h"
 
 namespace hal_test {
 namespace {
@@ -186,6 +187,19 @@ TEST_F(OverlayCallbacks, HiddenChainIsLeftOutAndTheShownOneTakesPart) {
     ASSERT_EQ(Update(Request(SHOW, {0, 0, 176, 144}, {10, 20, 186, 164})), S_OK);
     EXPECT_EQ(chains[0]->VisibilityMark, CHAIN_UNMARKED);
     EXPECT_EQ(chains[0]->SavedSrc.Plane0, SurfOf(overlay_.Front())->OffsetInVideoMemory());
+}
+
+// Without a decode proxy a surface's chains are those its process owns: a
+// call on behalf of another process leaves them alone.
+TEST_F(OverlayCallbacks, AnotherProcessReachesNoChainOfThisOne) {
+    MakeOverlay(176, 144, FourCCFormat('Y', 'U', 'Y', '2'));
+    OverlayChain* chain = ChainsOf(overlay_)[0];
+    EXPECT_EQ(chain->OwnerProcess, GetProcessId(GetCallerProcess()));
+    platform::SetCallerProcess(0x4321);
+    EXPECT_EQ(Update(Request(SHOW, {0, 0, 176, 144}, {0, 0, 176, 144})), S_OK);
+    platform::SetCallerProcess(0);
+    EXPECT_EQ(chain->SavedSrc.Plane0, 0u);
+    EXPECT_EQ(Stage<VideoWindowEngine>(chain, ITEM_VIDEO_WINDOW)->OverlayFlags, 0u);
 }
 
 }  // namespace
