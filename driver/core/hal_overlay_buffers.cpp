@@ -1,6 +1,7 @@
 // The output buffers of an overlay chain's HQV and rotation stages: made in
 // video memory when the overlay surface is created, freed with the chain.
 #include <cstring>
+#include <utility>
 
 #include "driver/core/device_objects.h"
 #include "driver/core/hal_overlay_surface.h"

@@ -200,6 +200,20 @@ TEST(DecodeProxyOverlay, OtherCodesDecoderStaysUnbound) {
     dxvaRemoveProcessDecoder(FOURCC_AFP2);
 }
 
+// Any other overlay surface's destruction ends the calling process's decoder.
+TEST(DecodeProxyOverlay, PlainOverlayTakesTheProcesssDecoderWithIt) {
+    HalBoard board;
+    ASSERT_TRUE(board.Ready());
+    ProxyDecoder plain(0);
+    ProxyDecoder proxy(FOURCC_AFP1);
+    ddraw::Surface s;
+    ASSERT_EQ(board.Runtime().CreateSurface(OverlayDesc(64, 64, YUY2), &s), S_OK);
+    board.Runtime().DestroySurface(&s);
+    EXPECT_FALSE(Listed(&plain.request));
+    EXPECT_TRUE(Listed(&proxy.request));
+    dxvaRemoveProcessDecoder(FOURCC_AFP1);
+}
+
 // A context has room for two chains. Its decoder, made again after its
 // first surface went, still holds those two; a third is refused instead of
 // overwriting what follows them.

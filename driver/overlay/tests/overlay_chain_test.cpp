@@ -3,9 +3,11 @@
 // says, the lookups over the two records, and what a release gives back.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "driver/core/driver_config.h"
+#include "driver/core/hal_overlay_surface.h"
 #include "driver/core/hw_globals.h"
 #include "driver/core/tests/mode_set_fixture.h"
 #include "driver/display/output_manager.h"
@@ -184,6 +186,32 @@ TEST_F(OverlayChainsRK20, CapturePathIsFoundByItsPortAndTellsTheDecoderVariant) 
     static_cast<VideoWindowEngine*>(SeekItem(chains.chains[0], ITEM_VIDEO_WINDOW))->Flags |= WINDOW_PORT_INPUT;
     EXPECT_EQ(QueryCaptureDecoderFlag(0), 0x2u);
     EXPECT_EQ(QueryCaptureDecoderFlag(1), 0u);
+
+    // Applying the chain runs the port's update.
+    auto* unit = static_cast<VideoPortUnit*>(SeekItem(chains.chains[0], ITEM_VIDEO_PORT));
+    EXPECT_EQ(unit->UpdateCalls, 0u);
+    EXPECT_NE(UpdateOverlayChain(chains.chains[0]), 0u);
+    EXPECT_EQ(unit->UpdateCalls, 1u);
+}
+
+TEST_F(OverlayChainsRK20, VideoPortUpdateFlagsBecomeThePortState) {
+    DWORD hint = MakeFourCC('T', 'V', '0', '2');
+    OverlayChainItem* port = CreateOverlayChainItem(ITEM_VIDEO_PORT, &hint);
+    ASSERT_NE(port, nullptr);
+    auto* unit = static_cast<VideoPortUnit*>(port->Engine);
+    const std::pair<DWORD, DWORD> cases[] = {{1, VIDEO_PORT_START}, {2, VIDEO_PORT_STOP}, {3, VIDEO_PORT_UPDATE},
+                                             {4, VIDEO_PORT_IDLE},  {0, VIDEO_PORT_IDLE}, {0x10001, VIDEO_PORT_IDLE}};
+    for (const auto& [flags, state] : cases) {
+        unit->State = 0xDEAD;
+        DDHAL_UPDATEVPORTDATA update{};
+        update.dwFlags = flags;
+        ConvertOverlayItemFlags(port, &update, CONVERT_VIDEO_PORT);
+        EXPECT_EQ(unit->State, state) << flags;
+    }
+    OverlayChain holder{};
+    holder.Head = port;
+    ReleaseOverlayChain(&holder);
+    EXPECT_EQ(VideoPortUnitPool()[0].InUse, 0u);
 }
 
 TEST_F(OverlayChainsRK20, UnknownPortNameMakesNoItem) {
