@@ -262,12 +262,107 @@ struct DDHAL_SETOVERLAYPOSITIONDATA {
 };
 
 // The video-port records; the driver's video-port callbacks read them.
-struct DDRAWI_DDVIDEOPORT_LCL;
-struct DDVIDEOPORTDESC;
-struct DDVIDEOPORTBANDWIDTH;
-struct DDVIDEOPORTCONNECT;
-struct DDVIDEOPORTINFO;
-struct DDCOLORCONTROL;
+
+// One way a video port can be connected: its width in bits and the
+// connection type's GUID. 28 bytes.
+struct DDVIDEOPORTCONNECT {
+    DWORD dwSize;  // 28
+    DWORD dwPortWidth;
+    GUID guidTypeID;
+    DWORD dwFlags;
+};
+static_assert(sizeof(DDVIDEOPORTCONNECT) == 28);
+
+// What a client asks of a video port it wants to create.
+struct DDVIDEOPORTDESC {
+    DWORD dwSize;
+    DWORD dwFieldWidth;
+    DWORD dwVBIWidth;
+    DWORD dwFieldHeight;
+    DWORD dwMicrosecondsPerField;
+    DWORD dwMaxPixelsPerSecond;
+    DWORD dwVideoPortID;
+    DWORD dwReserved1;
+    DDVIDEOPORTCONNECT VideoPortType;
+    DWORD dwReserved2;
+    DWORD dwReserved3;
+};
+
+// How a started video port writes into its surfaces.
+struct DDVIDEOPORTINFO {
+    DWORD dwSize;
+    DWORD dwOriginX;
+    DWORD dwOriginY;
+    DWORD dwVPFlags;
+    RECT rCrop;
+    DWORD dwPrescaleWidth;
+    DWORD dwPrescaleHeight;
+    DDPIXELFORMAT* lpddpfInputFormat;
+    DDPIXELFORMAT* lpddpfVBIInputFormat;
+    DDPIXELFORMAT* lpddpfVBIOutputFormat;
+    DWORD dwVBIHeight;
+};
+
+// The bandwidth a video port needs, as stretch factors x 1000: 24 bytes.
+struct DDVIDEOPORTBANDWIDTH {
+    DWORD dwSize;  // 24
+    DWORD dwCaps;
+    DWORD dwOverlay;
+    DWORD dwColorkey;
+    DWORD dwYInterpolate;
+    DWORD dwYInterpAndColorkey;
+};
+static_assert(sizeof(DDVIDEOPORTBANDWIDTH) == 24);
+
+// DDVIDEOPORTBANDWIDTH::dwCaps.
+constexpr DWORD DDVPBCAPS_SOURCE = 0x00000001;
+constexpr DWORD DDVPBCAPS_DESTINATION = 0x00000002;
+
+// DDHAL_GETVPORTBANDWIDTHDATA::dwFlags.
+constexpr DWORD DDVPB_VIDEOPORT = 0x00000001;
+constexpr DWORD DDVPB_OVERLAY = 0x00000002;
+constexpr DWORD DDVPB_TYPE = 0x00000004;
+
+// The picture controls of a video port's colour-control request.
+struct DDCOLORCONTROL {
+    DWORD dwSize;
+    DWORD dwFlags;
+    LONG lBrightness;
+    LONG lContrast;
+    LONG lHue;
+    LONG lSaturation;
+    LONG lSharpness;
+    LONG lGamma;
+    LONG lColorEnable;
+    DWORD dwReserved1;
+};
+
+// The runtime's record of a created video port: the description it was
+// created with and what its last update asked for.
+struct DDRAWI_DDVIDEOPORT_LCL {
+    DDVIDEOPORTDESC ddvpDesc;
+    DDVIDEOPORTINFO ddvpInfo;
+    DDRAWI_DDRAWSURFACE_LCL* lpSurface;
+    DDRAWI_DDRAWSURFACE_LCL* lpVBISurface;
+    DWORD dwNumAutoflip;
+    DWORD dwNumVBIAutoflip;
+    DWORD dwProcessID;
+    DWORD dwStateFlags;
+    DWORD dwFlags;
+};
+
+// DDHAL_UPDATEVPORTDATA::dwFlags.
+constexpr DWORD DDRAWI_VPORTSTART = 0x00000001;
+constexpr DWORD DDRAWI_VPORTSTOP = 0x00000002;
+constexpr DWORD DDRAWI_VPORTUPDATE = 0x00000003;
+
+// DDHAL_GETVPORTSIGNALDATA::dwStatus.
+constexpr DWORD DDVPSQ_NOSIGNAL = 0x00000001;
+constexpr DWORD DDVPSQ_SIGNALOK = 0x00000002;
+
+// DDHAL_VPORTCOLORDATA::dwFlags.
+constexpr DWORD DDRAWI_VPORTGETCOLOR = 0x00000001;
+constexpr DWORD DDRAWI_VPORTSETCOLOR = 0x00000002;
 
 struct DDHAL_CANCREATEVPORTDATA {
     DDRAWI_DIRECTDRAW_GBL* lpDD;

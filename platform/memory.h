@@ -119,8 +119,11 @@ std::vector<DWORD> CacheSyncLog();
 // Test settings.
 void SetKernelInformation(DWORD index, DWORD value);  // KERNEL_INFO_PROCESSOR_COUNT starts at 1
 void SetCallerProcess(DWORD processId);               // 0: the caller is this process
-// The n-th call from now (1 = the next) fails; 0 cancels.
+// The n-th call from now (1 = the next) fails; 0 cancels. VirtualAlloc and
+// VirtualAllocEx count as one kind of call, VirtualCopy and VirtualCopyEx as
+// another.
 void FailNthVirtualAlloc(unsigned n);
+void FailNthVirtualCopy(unsigned n);
 void FailNthAllocPhysMem(unsigned n);
 
 }  // namespace platform

@@ -39,6 +39,8 @@ struct ChipRow {
     DWORD videoRegisterBlock = 0;
     display::DisplayFeatures display{};
     agp::CommandHardware command{};
+    // Video capture ports (sim/capture): port 0 only, both, or none.
+    DWORD capturePorts = 0;
 };
 
 const std::array<ChipRow, 8>& ChipTable();

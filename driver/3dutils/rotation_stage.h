@@ -4,11 +4,9 @@
 // and releases them.
 #pragma once
 
+#include "driver/overlay/surf_info.h"
 #include "platform/types.h"
 
-// The words of one surface description handed from stage to stage of an
-// overlay chain; the overlay gives them their meaning.
-constexpr DWORD SURF_INFO_WORDS = 18;
 constexpr DWORD ROTATION_OUTPUTS = 3;
 
 struct RotationStageState {
@@ -19,8 +17,8 @@ struct RotationStageState {
     DWORD OutputCount;
     DWORD OutputIndex;
     DWORD StageFlags;
-    DWORD SourceInfo[SURF_INFO_WORDS];
-    DWORD OutputInfo[ROTATION_OUTPUTS][SURF_INFO_WORDS];
+    SurfInfo SourceInfo;
+    SurfInfo OutputInfo[ROTATION_OUTPUTS];
     void* ChainShadow;
     // The flags argument of Blt3D when the stage runs (bit 0: vertical mirror).
     DWORD BltFlags;

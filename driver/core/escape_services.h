@@ -7,6 +7,8 @@
 #pragma once
 
 #include "driver/display/mode_table.h"
+#include "driver/overlay/overlay_items.h"
+#include "driver/overlay/surf_info.h"
 #include "platform/types.h"
 
 class Tamber;
@@ -43,8 +45,45 @@ void HandleSubpicQueryWindows(ULONG cjIn, PVOID request);
 void HandleSubpicHide(ULONG cjIn, PVOID request);
 void HandleSubpicShow(ULONG cjIn, PVOID request);
 
+// One of the two driver-wide overlay chains: the stages that carry an
+// overlay surface's picture to the screen, and the register shadow they fill.
+struct HwEventTag;
+struct DxvaRequest;
+constexpr DWORD OVERLAY_CHAIN_COUNT = 2;
+constexpr DWORD OVERLAY_SHADOW_WORDS = 78;
+constexpr DWORD CHAIN_IN_USE = 0x1;
+constexpr DWORD OWNER_DECODE_PROXY = 0xFFFFFFFF;
+// Visibility marks: hidden chains take no part in updates, position changes
+// and flips; the chosen one of a colour-keyed overlay does.
+constexpr DWORD CHAIN_UNMARKED = 0;
+constexpr DWORD CHAIN_HIDDEN = 0x80000000;
+constexpr DWORD CHAIN_SHOWN = 0x80000001;
+// Shadow word 0 bit 28: the chain shows a decoder's pictures.
+constexpr DWORD SHADOW_COMMIT_FLAGS = 0;
+constexpr DWORD COMMIT_DECODE_PROXY = 1u << 28;
+// The shadow words of the window's key control and key colour.
+constexpr DWORD SHADOW_KEY_CONTROL = 51;
+constexpr DWORD SHADOW_KEY_COLOR = 52;
+struct OverlayChain {
+    DWORD OwnerProcess;  // creating process, or OWNER_DECODE_PROXY
+    DWORD Flags;         // CHAIN_IN_USE
+    DWORD VisibilityMark;
+    DWORD ItemCount;
+    OverlayChainItem* Head;
+    DWORD Shadow[OVERLAY_SHADOW_WORDS];
+    HwEventTag* EventTag;  // the chain's fence, or null
+    // The last source and destination handed to the chain, before adjustment.
+    SurfInfo SavedSrc;
+    SurfInfo SavedDst;
+    DWORD FourCC;  // the AFP code: the surface's FourCC
+    DxvaRequest* DecodeRequest;  // the decoder bound to the chain
+    // The planes the chain was last flipped to.
+    DWORD Planes[3];
+};
+// The two records; the chain services own them.
+extern OverlayChain OverlayChains[OVERLAY_CHAIN_COUNT];
+
 // The overlay chains in use, at most two.
-struct OverlayChain;
 struct OverlayChainInfo {
     DWORD count;
     OverlayChain* chains[2];

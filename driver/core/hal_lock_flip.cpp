@@ -1,15 +1,18 @@
 // DirectDraw's access to surface memory and the primary flip: a lock hands
 // out the address of the surface's pixels (through a direct-access window
 // when the hardware keeps the surface rotated); a flip of the primary chain
-// moves the scan-out to the target buffer from the next vertical blank.
+// moves the scan-out to the target buffer from the next vertical blank, and
+// a flip of an overlay chain hands its new picture to the overlay.
 #include "driver/2d/rotation_aids.h"
 #include "driver/core/debug_zones.h"
 #include "driver/core/device_objects.h"
 #include "driver/core/hal_callbacks.h"
+#include "driver/core/hal_overlay_flip.h"
 #include "driver/core/hw_globals.h"
 #include "driver/core/regs/mmio_regs.h"
 #include "driver/core/surface_format.h"
 #include "driver/core/tamber.h"
+#include "driver/core/tamber_surf.h"
 #include "driver/display/output_manager.h"
 #include "driver/overlay/primary_start.h"
 #include "platform/ddk.h"
@@ -109,6 +112,7 @@ DWORD HalFlip(DDHAL_FLIPDATA* pd) {
     const bool startFlip = !(pd->lpSurfCurr && (pd->lpSurfCurr->dwFlags & DDRAWISURF_NOSTARTFLIP)) &&
                            !(pd->lpSurfTarg->dwFlags & DDRAWISURF_NOSTARTFLIP);
     if (currentIsPrimary && startFlip) SetDisplayStartAddress(target->OffsetInVideoMemory());
+    if (target->IsOverlay()) FlipOverlayChains(pd, static_cast<TamberSurf*>(target));
     pd->ddRVal = S_OK;
     DEBUGMSG(ZONE_2D, (u"Tamber : Leaving func --> %s\r\n", u"HalFlip"));
     return DDHAL_DRIVER_HANDLED;

@@ -11,7 +11,10 @@
 #include "driver/core/surface_format.h"
 #include "driver/core/tamber.h"
 #include "driver/core/tamber_surf.h"
+#include "driver/dxva/decoder_list.h"
+#include "driver/overlay/overlay_chain.h"
 #include "platform/debug.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -98,6 +101,31 @@ bool IsProxy(SurfaceFormatCode pixelFormat) {
     return pixelFormat == FORMAT_YVU9_PROXY || pixelFormat == FORMAT_DECODE_PROXY;
 }
 
+// An overlay surface holds its chains; they belong to the creating process,
+// or to the decoder of a decode proxy.
+void TakeChains(TamberSurf* surf, const OverlayChainInfo& chains, SurfaceFormatCode pixelFormat) {
+    surf->SetOverlay();
+    const DWORD owner =
+        pixelFormat == FORMAT_DECODE_PROXY ? OWNER_DECODE_PROXY : GetProcessId(GetCallerProcess());
+    for (DWORD i = 0; i < chains.count; ++i) {
+        surf->AddOverlayChain(chains.chains[i], i);
+        chains.chains[i]->OwnerProcess = owner;
+    }
+}
+
+// The chains go with the surface; the decoder that fed them is let go.
+void ReleaseSurfaceChains(DDGPESurf* surf) {
+    OverlayChainInfo chains{};
+    GetSurfaceOverlayChains(&chains, surf, nullptr);
+    DWORD afpCode = 0;
+    for (DWORD i = 0; i < chains.count; ++i) {
+        OverlayChain* chain = chains.chains[i];
+        afpCode = chain->FourCC;
+        if (chain->Flags & CHAIN_IN_USE) ReleaseOverlayChain(chain);
+    }
+    dxvaReleaseProcess(afpCode);
+}
+
 }  // namespace
 
 DWORD HalCanCreateSurface(DDHAL_CANCREATESURFACEDATA* pd) {
@@ -147,8 +175,12 @@ DWORD HalCreateSurface(DDHAL_CREATESURFACEDATA* pd) {
     DumpDDSCAPS(desc->ddsCaps.dwCaps);
 
     const bool overlay = desc->ddsCaps.dwCaps & DDSCAPS_OVERLAY;
-    if (overlay && !CreateOverlaySurfaceItems(pd, width, height, pixelFormat, format))
-        return DDHAL_DRIVER_HANDLED;
+    OverlayChainInfo chains{};
+    if (overlay) {
+        if (!CreateOverlaySurfaceItems(pd, &chains, width, height, pixelFormat, format)) return DDHAL_DRIVER_HANDLED;
+        for (DWORD i = 0; i < chains.count; ++i) chains.chains[i]->FourCC = desc->ddpfPixelFormat.dwFourCC;
+        BindSurfaceChainsToDecoder(&chains);
+    }
 
     for (DWORD i = 0; i < pd->dwSCnt && sc >= 0; ++i) {
         DDRAWI_DDRAWSURFACE_LCL* lcl = pd->lplpSList[i];
@@ -179,6 +211,7 @@ DWORD HalCreateSurface(DDHAL_CREATESURFACEDATA* pd) {
                 if (sc >= 0) {
                     auto* surf = static_cast<TamberSurf*>(DDGPESurf::GetDDGPESurf(lcl));
                     desc->ddsCaps.dwCaps |= DDSCAPS_VIDEOMEMORY;
+                    if (overlay) TakeChains(surf, chains, pixelFormat);
                     const bool wideLines = IsProxy(pixelFormat) || pixelFormat == FORMAT_YV12;
                     surf->SetVideoPitch(wideLines ? (width + 63) & ~63u : static_cast<DWORD>(surf->Stride()));
                     surf->SetVideoWidth(width);
@@ -217,6 +250,8 @@ DWORD HalCreateSurface(DDHAL_CREATESURFACEDATA* pd) {
     } else {
         // What earlier records got stays made: the runtime destroys it.
         RETAILMSG(1, (u"Failed to create surface, sc=0x%08x\r\n", static_cast<DWORD>(sc)));
+        for (DWORD i = 0; i < chains.count; ++i)
+            if (chains.chains[i]->Flags & CHAIN_IN_USE) ReleaseOverlayChain(chains.chains[i]);
         pd->ddRVal = sc;
     }
     DEBUGMSG(ZONE_2D, (u"Tamber : Leaving func --> %s\r\n", u"HalCreateSurface"));
@@ -231,6 +266,7 @@ DWORD HalDestroySurface(DDHAL_DESTROYSURFACEDATA* pd) {
         if (device && surf == device->PrimarySurface()) {
             surf->Unbind();
         } else if (device) {
+            if (surf->IsOverlay()) ReleaseSurfaceChains(surf);
             // Through the class library, which also forgets it as a flip target;
             // the surface's destructor gives its memory back.
             device->FreeSurface(pd->lpDDSurface);

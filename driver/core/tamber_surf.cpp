@@ -3,6 +3,7 @@
 #include <limits>
 #include <new>
 
+#include "driver/agp/dma.h"
 #include "driver/core/debug_zones.h"
 #include "platform/gpe/surface_heap.h"
 
@@ -41,6 +42,7 @@ TamberSurf::TamberSurf(int width, int height, void* pixels, int stride, EGPEForm
 }
 
 TamberSurf::~TamberSurf() {
+    FreePageList();
     if (m_heapNode) m_heapNode->Free();
     if (m_ownsBuffer) delete[] static_cast<BYTE*>(Buffer());
 }
@@ -54,4 +56,9 @@ bool TamberSurf::AddOverlayChain(OverlayChain* chain, DWORD i) {
     m_overlayChains[i] = chain;
     ++m_overlayChainCount;
     return true;
+}
+
+void TamberSurf::FreePageList() {
+    dmaFreePageList(m_pageList.pages, m_pageList.address, m_pageList.size);
+    m_pageList = {};
 }

@@ -8,6 +8,16 @@
 
 class SurfaceHeap;
 struct OverlayChain;
+struct DmaPageEntry;
+
+// The DMA page list of a picture that a decode proxy's caller hands over in
+// its own memory: kept by the driver, its pages locked while it lives.
+struct ProxyPageList {
+    LPVOID address = nullptr;
+    DWORD size = 0;
+    DmaPageEntry* pages = nullptr;
+    DWORD count = 0;
+};
 
 constexpr DWORD MAX_SURFACE_OVERLAY_CHAINS = 2;
 
@@ -45,6 +55,10 @@ public:
     // index past the two entries a surface has.
     bool AddOverlayChain(OverlayChain* chain, DWORD i);
 
+    ProxyPageList& PageList() { return m_pageList; }
+    // Unlocks the list's pages and forgets it.
+    void FreePageList();
+
 private:
     SurfaceHeap* m_heapNode = nullptr;
     DWORD m_videoPitch = 0;
@@ -53,4 +67,5 @@ private:
     BOOL m_ownsBuffer = FALSE;
     OverlayChain* m_overlayChains[MAX_SURFACE_OVERLAY_CHAINS] = {};
     DWORD m_overlayChainCount = 0;
+    ProxyPageList m_pageList;
 };

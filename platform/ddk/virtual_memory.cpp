@@ -10,6 +10,7 @@ namespace platform::detail {
 namespace {
 
 NthFailure virtualAllocFailure;
+NthFailure virtualCopyFailure;
 
 // Removes [start, end) from a map of ranges keyed by start, trimming ranges
 // that reach into it. `sizeOf` gives an entry's length, `cut` the entry for a
@@ -133,6 +134,7 @@ LPVOID AllocateVirtual(DWORD owner, LPVOID address, DWORD size, DWORD type, DWOR
 }
 
 BOOL CopyVirtual(DWORD destOwner, LPVOID dest, DWORD sourceOwner, LPVOID source, DWORD size, DWORD protect) {
+    if (virtualCopyFailure.Hit()) return FALSE;
     const uintptr_t to = reinterpret_cast<uintptr_t>(dest);
     if (destOwner == 0 || sourceOwner == 0 || size == 0 || to % kPageSize != 0) return FALSE;
     const uintptr_t length = PageUp(size);
@@ -273,5 +275,7 @@ size_t ReservationsOf(DWORD processId) {
 }
 
 void FailNthVirtualAlloc(unsigned n) { virtualAllocFailure.Arm(n); }
+
+void FailNthVirtualCopy(unsigned n) { virtualCopyFailure.Arm(n); }
 
 }  // namespace platform

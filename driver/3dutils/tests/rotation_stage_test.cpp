@@ -48,7 +48,7 @@ TEST(RotationStage, FreedBlockComesBackClearedWithItsClaimDefaults) {
     block->RotateFlag = 0;
     block->Connection = 0x00030002;
     block->OutputCount = 3;
-    block->OutputInfo[2][17] = 0x1234;
+    block->OutputInfo[2].DecodeWord1 = 0x1234;
     FreeRotationStage(block);
     EXPECT_EQ(block->InUse, 0u);
     EXPECT_EQ(block->Instance, 0u);
@@ -61,7 +61,7 @@ TEST(RotationStage, FreedBlockComesBackClearedWithItsClaimDefaults) {
     EXPECT_EQ(again->RotateFlag, 1u);
     EXPECT_EQ(again->Connection, 0u);
     EXPECT_EQ(again->OutputCount, 0u);
-    EXPECT_EQ(again->OutputInfo[2][17], 0u);
+    EXPECT_EQ(again->OutputInfo[2].DecodeWord1, 0u);
 }
 
 }  // namespace

@@ -218,13 +218,6 @@ TEST(DriverInfoAnswers, TablesAndPortCapabilitiesHoldTheirValues) {
     EXPECT_EQ(vp.WaitForVideoPortSync, nullptr);
     ASSERT_NE(vp.CanCreateVideoPort, nullptr);
     ASSERT_NE(vp.ColorControl, nullptr);
-    // No video port is offered yet: nobody is told one can be made.
-    DDHAL_CANCREATEVPORTDATA canCreate{};
-    EXPECT_EQ(vp.CanCreateVideoPort(&canCreate), DDHAL_DRIVER_HANDLED);
-    EXPECT_NE(canCreate.ddRVal, S_OK);
-    DDHAL_CREATEVPORTDATA create{};
-    vp.CreateVideoPort(&create);
-    EXPECT_NE(create.ddRVal, S_OK);
 
     DDHAL_DDCOLORCONTROLCALLBACKS color{};
     ASSERT_EQ(board.Runtime().GetDriverInfo(GUID_ColorControlCallbacks, &color, sizeof(color), &actual), S_OK);

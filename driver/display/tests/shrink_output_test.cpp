@@ -18,6 +18,7 @@
 #include "driver/3dutils/blitter3d.h"
 #include "driver/3dutils/tests/pictures.h"
 #include "driver/core/driver_config.h"
+#include "driver/core/hal_info.h"
 #include "driver/core/mode_set.h"
 #include "driver/core/shrink.h"
 #include "driver/core/shrink_internal.h"
@@ -27,6 +28,7 @@
 #include "driver/display/tests/dvi_board.h"
 #include "driver/display/tests/output_board.h"
 #include "driver/display/tests/tv_board.h"
+#include "platform/ddraw/runtime.h"
 #include "platform/debug.h"
 #include "platform/gpe/surface_heap.h"
 #include "platform/registry.h"
@@ -600,6 +602,92 @@ TEST_F(ShrinkTv480, TheWorkedExampleShowsOnTheTv) {
     EXPECT_EQ(shown->At(710, 240), black);
     EXPECT_EQ(shown->At(360, 0), red) << "the height is not contracted";
 }
+
+// A colour-keyed overlay on the shrunk pipe: on RK10 and RK20 the refresh
+// scales through two work surfaces and puts the key-coloured pixels of the
+// desktop back unfiltered, so the video keeps showing through them. The
+// desktop is white with a key-coloured line every 8 columns; a filtered
+// scale onto the panel's 1024 columns would blend nearly all of them away.
+struct KeyedShrinkCase {
+    const char* name;
+    WORD chip;
+};
+void PrintTo(const KeyedShrinkCase& c, std::ostream* os) { *os << c.name; }
+
+class ShrinkPanelKeyedOverlay : public ShrinkPanelBoard, public ::testing::WithParamInterface<KeyedShrinkCase> {
+protected:
+    ShrinkPanelKeyedOverlay() : ShrinkPanelBoard(GetParam().chip) {}
+
+    static constexpr WORD KEY = 0xF81F;
+    static constexpr DWORD LINES = 100;
+
+    void PaintKeyLines() {
+        GPESurf* primary = device_->PrimarySurface();
+        FillRect(primary, {0, 0, primary->Width(), primary->Height()}, 0xFFFF);
+        for (LONG x = 3; x < primary->Width(); x += 8) FillRect(primary, {x, 0, x + 1, primary->Height()}, KEY);
+    }
+    // The exactly key-coloured pixels of a row of the shrink surface.
+    static DWORD KeyPixels(const GPESurf* shrink, DWORD y) {
+        const auto* row = reinterpret_cast<const WORD*>(const_cast<GPESurf*>(shrink)->GetPtr(0, static_cast<int>(y)));
+        return static_cast<DWORD>(std::count(row, row + shrink->Width(), KEY));
+    }
+};
+
+TEST_P(ShrinkPanelKeyedOverlay, KeyColouredDesktopPixelsReachTheShrinkSurfaceUnfiltered) {
+    const ShrinkRecord* record = nullptr;
+    for (const ShrinkRecord* r : ShrinkRecords)
+        if (r && r->ShrinkSurface) record = r;
+    ASSERT_NE(record, nullptr);
+    PaintKeyLines();
+
+    DDPIXELFORMAT desktop{};
+    desktop.dwSize = sizeof desktop;
+    desktop.dwFlags = DDPF_RGB;
+    desktop.dwRGBBitCount = 16;
+    desktop.dwRBitMask = 0xF800, desktop.dwGBitMask = 0x07E0, desktop.dwBBitMask = 0x001F;
+    std::unique_ptr<ddraw::Runtime> runtime = ddraw::Runtime::Open(&HalInitialize, desktop);
+    ASSERT_NE(runtime, nullptr);
+    ddraw::Surface primary, overlay;
+    DDSURFACEDESC primaryDesc{};
+    primaryDesc.dwSize = sizeof primaryDesc;
+    primaryDesc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    ASSERT_EQ(runtime->CreateSurface(primaryDesc, &primary), S_OK);
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    desc.dwWidth = 176;
+    desc.dwHeight = 144;
+    desc.ddsCaps.dwCaps = DDSCAPS_OVERLAY;
+    desc.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
+    desc.ddpfPixelFormat.dwFlags = DDPF_FOURCC;
+    desc.ddpfPixelFormat.dwFourCC = MakeFourCC('Y', 'U', 'Y', '2');
+    ASSERT_EQ(runtime->CreateSurface(desc, &overlay), S_OK);
+    DDHAL_UPDATEOVERLAYDATA update{};
+    update.lpDDDestSurface = primary.Front();
+    update.lpDDSrcSurface = overlay.Front();
+    update.rSrc = {0, 0, 176, 144};
+    update.rDest = {100, 100, 452, 388};
+    update.dwFlags = 0x400 | 0x80;  // show, destination key from the effects
+    update.overlayFX.dckDestColorkey = {KEY, KEY};
+    runtime->HalInfo().lpDDSurfaceCallbacks->UpdateOverlay(&update);
+    ASSERT_EQ(update.ddRVal, S_OK);
+
+    // Every key line reaches at least one pixel of the scaled row.
+    DWORD found = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        found = KeyPixels(record->ShrinkSurface, 384);
+        if (found >= LINES) break;
+        Sleep(10);
+    }
+    EXPECT_NE(record->KeySurfaceA, nullptr);
+    EXPECT_NE(record->KeySurfaceB, nullptr);
+    EXPECT_GE(found, LINES);
+}
+
+const KeyedShrinkCase KeyedShrinkCases[] = {{"RK10", CHIP_RK10}, {"RK20", CHIP_RK20}};
+INSTANTIATE_TEST_SUITE_P(Chips, ShrinkPanelKeyedOverlay, ::testing::ValuesIn(KeyedShrinkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The pointer on the shrunk panel, set and moved through the class
 // library's entries: the panel shows it where the scaled desktop puts the
