@@ -6,8 +6,7 @@
 //   picture or sub-picture: the colour and decode escapes refuse with -1;
 // - no overlay chain exists, so GetActiveOverlayChain lists none, no chain is
 //   found or updated, no chain has key words or a destination key, and no
-//   capture path has a decoder variant;
-// - no Direct3D Mobile proxy can be made.
+//   capture path has a decoder variant.
 #include "driver/core/escape_services.h"
 
 int HandleDxvaEscape(ULONG /*cjIn*/, PVOID /*pvIn*/, ULONG /*cjOut*/, PVOID /*pvOut*/) {
@@ -68,12 +67,4 @@ void ClearVideoWindowKey(OverlayChain* /*chain*/) {}
 
 DWORD QueryCaptureDecoderFlag(DWORD /*path*/) {
     return 0;
-}
-
-D3DMProxy* NewD3DMProxy() {
-    return nullptr;
-}
-
-DWORD InitD3DMProxy(D3DMProxy* /*proxy*/) {
-    return 1;
 }

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/3dutils/d3dm_proxy.h"
 #include "driver/core/escape.h"
 #include "driver/display/utility_escape.h"
 #include "platform/debug.h"
@@ -239,6 +240,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (output) std::copy(out.begin(), out.end(), output);
     ExtEscape(Display, static_cast<int>(code), static_cast<int>(inSize), reinterpret_cast<LPCSTR>(input),
               static_cast<int>(outSize), reinterpret_cast<LPSTR>(output));
+    // A proxy belongs to its caller, who destroys it through slot 0.
+    if (code == CreateD3DMProxyEscape && input && inSize >= sizeof(D3DMProxy*)) {
+        D3DMProxy* proxy = nullptr;
+        std::memcpy(&proxy, input, sizeof proxy);
+        if (proxy) proxy->DeletingDestructor(1);
+    }
     delete[] input;
     delete[] output;
     return 0;
