@@ -160,18 +160,18 @@ DWORD ProxyFlip(DDHAL_FLIPDATA* f) {
     device->FlipToSurface(target, f, f->dwFlags & DDFLIP_WAITNOTBUSY);
     const bool startFlip =
         !(f->lpSurfCurr->dwFlags & DDRAWISURF_NOSTARTFLIP) && !(f->lpSurfTarg->dwFlags & DDRAWISURF_NOSTARTFLIP);
-    if (startFlip && (f->lpSurfCurr->ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE)) {
-        GPESurf* shown = target;
-        if (SoftwareRotation(device) && shown == device->PrimarySurface()) shown = device->RotationSurface;
-        SetDisplayStartAddress(shown->OffsetInVideoMemory());
-    }
+    // Under software rotation the start address names the refresh's
+    // source, which the refresh turns into the rotation surface: the
+    // target's own offset, never the rotation surface's.
+    if (startFlip && (f->lpSurfCurr->ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE))
+        SetDisplayStartAddress(target->OffsetInVideoMemory());
     f->ddRVal = DD_OK;
     return DDHAL_DRIVER_HANDLED;
 }
 
 void ProxyShowPrimary() {
+    // Under software rotation the refresh brings the desktop back through
+    // the rotation surface once it copies from the primary again.
     Tamber* device = FirstDevice;
-    if (!device) return;
-    GPESurf* shown = SoftwareRotation(device) ? device->RotationSurface : device->PrimarySurface();
-    if (shown) SetDisplayStartAddress(shown->OffsetInVideoMemory());
+    if (device && device->PrimarySurface()) SetDisplayStartAddress(device->PrimarySurface()->OffsetInVideoMemory());
 }

@@ -31,6 +31,6 @@ DWORD ProxyBlt(DDHAL_BLTDATA* blt);
 // Shows the target surface; DDERR_WASSTILLDRAWING while the display is busy
 // (unless the flags ask to wait). Always handled.
 DWORD ProxyFlip(DDHAL_FLIPDATA* flip);
-// Shows the desktop primary again (through the rotation surface under
-// software rotation).
+// Shows the desktop primary again (under software rotation: the refresh
+// copies from it again).
 void ProxyShowPrimary();
