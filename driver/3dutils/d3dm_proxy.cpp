@@ -59,12 +59,9 @@ void Bind(ProxySurfaceRecord* record, const D3DMCallerSurface* caller, DWORD cap
 D3DMProxy::D3DMProxy()
     : SharedLock(nullptr), reserved(0), CommandBufferOn(0), AdapterInfo(nullptr), RefCount(0), ProxyServices{} {}
 
-D3DMProxy::~D3DMProxy() {
-    if (AdapterInfo) LocalFree(AdapterInfo);
-}
-
 D3DMProxy* D3DMProxy::DeletingDestructor(DWORD flags) {
-    this->~D3DMProxy();
+    if (AdapterInfo) LocalFree(AdapterInfo);
+    AdapterInfo = nullptr;
     if (flags & 1) ::operator delete(this);
     return this;
 }

@@ -71,13 +71,15 @@ struct D3DMProxyServices {
     void (*showPrimary)();
 };
 
-// Final: slot 0 is the deleting destructor the outside driver calls; the
-// object is never deleted by anything else.
-class D3DMProxy final {
+// Slot 0 is the deleting destructor the outside driver calls; the object is
+// never deleted by anything else. Callers reach every operation through the
+// table, so the object's own driver runs them.
+class D3DMProxy {
 public:
     D3DMProxy();
 
-    // Slot 0: destroys the object and, with bit 0 of flags, frees it.
+    // Slot 0: destroys the object (its adapter record goes) and, with bit 0
+    // of flags, frees it.
     virtual D3DMProxy* DeletingDestructor(DWORD flags);
     // 1: the Shrink_Device mask while UseShrink is set, else 0.
     virtual DWORD GetShrinkDevices();
@@ -118,7 +120,4 @@ public:
     D3DMAdapterInfo* AdapterInfo;
     LONG RefCount;
     D3DMProxyServices ProxyServices;
-
-private:
-    ~D3DMProxy();
 };

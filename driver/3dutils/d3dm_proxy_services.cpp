@@ -107,6 +107,11 @@ DWORD ProxyBlt(DDHAL_BLTDATA* b) {
             b->ddRVal = E_INVALIDARG;
             return DDHAL_DRIVER_HANDLED;
         }
+        // A zeroed record would copy from the bottom right, which smears a
+        // copy up or left within one surface: the overlap sets the order.
+        const bool sameSurface = parms.pSrc == dst;
+        parms.xPositive = !sameSurface || dstRect.left <= srcRect.left;
+        parms.yPositive = !sameSurface || dstRect.top <= srcRect.top;
         routine = BltRoutineTable.vScreenToScreenBlt;
     } else {
         return DDHAL_DRIVER_NOTHANDLED;

@@ -227,6 +227,46 @@ TEST(ProxyBlit, EmptyDestinationDrawsNothingAndSucceeds) {
     EXPECT_TRUE(board.VideoMemory() == before);
 }
 
+// Copies within one surface whose rectangles overlap, in each direction:
+// the picture moves whole, as a copy through a second buffer would move it.
+class OverlappingCopy : public ::testing::TestWithParam<ChipCase> {};
+
+TEST_P(OverlappingCopy, MovesThePictureWholeInEachDirection) {
+    ProxyBoard board(BoardOptions{.chip = GetParam()});
+    ASSERT_TRUE(board.Ready());
+    D3DMProxy* proxy = board.Create();
+    ASSERT_NE(proxy, nullptr);
+    GPESurf* s = board.Surface(proxy, 128, 96, gpe16Bpp);
+    ASSERT_NE(s, nullptr);
+    const D3DMCallerSurface record = CallerRecord(s);
+    const RECTL from{30, 30, 90, 70};
+    const POINT shifts[] = {{-7, -5}, {7, 5}, {-9, 0}, {0, -6}, {9, -4}, {-3, 8}};
+    for (const POINT& d : shifts) {
+        SCOPED_TRACE(std::to_string(d.x) + ", " + std::to_string(d.y));
+        BltHarness::Scramble(s, static_cast<unsigned>(d.x * 31 + d.y));
+        auto rows = [&] {
+            std::vector<std::vector<WORD>> r;
+            for (int y = 0; y < s->Height(); ++y) {
+                const auto* p = reinterpret_cast<const WORD*>(s->GetPtr(0, y));
+                r.emplace_back(p, p + s->Width());
+            }
+            return r;
+        };
+        std::vector<std::vector<WORD>> want = rows();
+        const std::vector<std::vector<WORD>> start = want;
+        for (LONG y = from.top; y < from.bottom; ++y)
+            for (LONG x = from.left; x < from.right; ++x) want[y + d.y][x + d.x] = start[y][x];
+        const RECTL to{from.left + d.x, from.top + d.y, from.right + d.x, from.bottom + d.y};
+        const D3DMBltRequest copy = CopyRequest(&record, from, &record, to);
+        EXPECT_EQ(proxy->Blt(&copy), 0u);
+        board.Blt().Engine()->Drain();
+        EXPECT_TRUE(rows() == want);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Proxy, OverlappingCopy, ::testing::Values(RK70, RK20),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // RK50 turns its desktop in software: the proxy's blits on the primary reach
 // the monitor through the rotation surface, also when the rectangle is empty
 // and outside the desktop, which asks for the whole desktop.

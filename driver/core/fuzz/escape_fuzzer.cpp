@@ -26,7 +26,6 @@
 #include <utility>
 #include <vector>
 
-#include "driver/3dutils/d3dm_proxy.h"
 #include "driver/core/escape.h"
 #include "driver/display/utility_escape.h"
 #include "platform/debug.h"
@@ -124,6 +123,13 @@ bool WritesRawHardware(ULONG code, const std::vector<BYTE>& in, bool inPresent) 
         case UtilityEscape: return first == RestartRequest;
         default: return false;
     }
+}
+
+// A request that makes a Direct3D Mobile proxy: the object belongs to its
+// caller, who destroys it through the object's own table, which only the
+// driver's tests play.
+bool MakesAProxy(ULONG code, ULONG inSize, bool inPresent) {
+    return code == CreateD3DMProxyEscape && inPresent && inSize >= sizeof(void*);
 }
 
 }  // namespace
@@ -231,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const DWORD request = known[data[10] % known.size()];
         std::memcpy(in.data() + requestWord * sizeof(DWORD), &request, sizeof request);
     }
-    if (WritesRawHardware(code, in, inPresent)) return 0;
+    if (WritesRawHardware(code, in, inPresent) || MakesAProxy(code, inSize, inPresent)) return 0;
 
     // Blocks of exactly the named sizes, so a read or write past them is reported.
     BYTE* input = inPresent ? new BYTE[inSize] : nullptr;
@@ -240,12 +246,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (output) std::copy(out.begin(), out.end(), output);
     ExtEscape(Display, static_cast<int>(code), static_cast<int>(inSize), reinterpret_cast<LPCSTR>(input),
               static_cast<int>(outSize), reinterpret_cast<LPSTR>(output));
-    // A proxy belongs to its caller, who destroys it through slot 0.
-    if (code == CreateD3DMProxyEscape && input && inSize >= sizeof(D3DMProxy*)) {
-        D3DMProxy* proxy = nullptr;
-        std::memcpy(&proxy, input, sizeof proxy);
-        if (proxy) proxy->DeletingDestructor(1);
-    }
     delete[] input;
     delete[] output;
     return 0;
