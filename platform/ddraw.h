@@ -84,6 +84,7 @@ struct DDSURFACEDESC {
     DWORD dwSurfaceSize;
 };
 
+constexpr HRESULT DD_OK = 0;
 constexpr HRESULT DDERR_CURRENTLYNOTAVAIL = static_cast<HRESULT>(0x88760028);
 constexpr HRESULT DDERR_INVALIDPIXELFORMAT = static_cast<HRESULT>(0x88760091);
 constexpr HRESULT DDERR_OUTOFVIDEOMEMORY = static_cast<HRESULT>(0x8876017C);
@@ -232,6 +233,33 @@ struct DDHAL_WAITFORVERTICALBLANKDATA {
 struct DDHAL_GETSCANLINEDATA {
     DDRAWI_DIRECTDRAW_GBL* lpDD;
     DWORD dwScanLine;
+    HRESULT ddRVal;
+};
+
+// DDHAL_BLTDATA::dwFlags.
+constexpr DWORD DDBLT_COLORFILL = 0x00000400;  // fill rDest with bltFX.dwFillColor
+constexpr DWORD DDBLT_ROP = 0x00020000;        // bltFX.dwROP gives the raster operation
+
+// A blit's effects: 32 bytes.
+struct DDBLTFX {
+    DWORD dwSize;  // 32
+    DWORD dwDDFX;
+    DWORD dwROP;   // GDI numbering: the ROP3 in bits 16-23
+    DWORD dwFillColor;
+    DDCOLORKEY ddckDestColorkey;
+    DDCOLORKEY ddckSrcColorkey;
+};
+static_assert(sizeof(DDBLTFX) == 32);
+
+struct DDHAL_BLTDATA {
+    DDRAWI_DIRECTDRAW_GBL* lpDD;
+    DDRAWI_DDRAWSURFACE_LCL* lpDDDestSurface;
+    RECTL rDest;
+    DDRAWI_DDRAWSURFACE_LCL* lpDDSrcSurface;
+    RECTL rSrc;
+    DWORD dwFlags;
+    DWORD dwROPFlags;
+    DDBLTFX bltFX;
     HRESULT ddRVal;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
@@ -11,6 +12,40 @@ namespace {
 constexpr DWORD kStrapRegister = 0xA0;  // bits 12-14: video-memory size
 constexpr DWORD kMaxVideoMemory = 512u << 20;
 
+// A BAR decodes a power-of-two range aligned to its size.
+DWORD BarSize(DWORD bytes) {
+    DWORD size = 1u << 20;
+    while (size < bytes) size <<= 1;
+    return size;
+}
+
+bool Overlap(uint64_t base1, uint64_t size1, uint64_t base2, uint64_t size2) {
+    return base1 < base2 + size2 && base2 < base1 + size1;
+}
+
+// Video memory sits right below the register window unless placed, aligned
+// to its BAR size.
+DWORD VideoBase(const BoardConfig& config) {
+    if (config.frameBufferBase) return *config.frameBufferBase;
+    const DWORD span = std::max<DWORD>(BarSize(config.videoMemory), 0x10000000);
+    return config.registerWindowBase - span;
+}
+
+void CheckBases(const BoardConfig& config) {
+    const DWORD registers = config.registerWindowBase;
+    const DWORD video = VideoBase(config);
+    const DWORD videoSpan = BarSize(config.videoMemory);
+    const bool aligned = registers % Board::kWindowSize == 0 && video % videoSpan == 0 &&
+                         uint64_t{registers} + Board::kWindowSize <= (uint64_t{1} << 32) &&
+                         uint64_t{video} + videoSpan <= (uint64_t{1} << 32);
+    const bool apart = !Overlap(registers, Board::kWindowSize, video, videoSpan) &&
+                       !Overlap(registers, Board::kWindowSize, Board::kDecodeWindow, Board::kWindowSize) &&
+                       !Overlap(video, videoSpan, Board::kDecodeWindow, Board::kWindowSize) &&
+                       !Overlap(Board::kRamBase, config.systemMemory, registers, Board::kWindowSize) &&
+                       !Overlap(Board::kRamBase, config.systemMemory, video, videoSpan);
+    if (!aligned || !apart) throw std::invalid_argument("BAR bases misaligned or overlapping");
+}
+
 const ChipRow* CheckedChip(const BoardConfig& config) {
     const ChipRow* chip = config.chipRow ? &*config.chipRow : FindChip(config.chipId);
     if (!chip) throw std::invalid_argument("unknown display chip id");
@@ -19,20 +54,8 @@ const ChipRow* CheckedChip(const BoardConfig& config) {
     DWORD bits;
     if (config.strapPresent && !config.strapBits && !StrapBitsFor(*chip, config.videoMemory, &bits))
         throw std::invalid_argument("the memory-size strap of this chip cannot encode that size");
+    CheckBases(config);
     return chip;
-}
-
-// A BAR decodes a power-of-two range aligned to its size.
-DWORD BarSize(DWORD bytes) {
-    DWORD size = 1u << 20;
-    while (size < bytes) size <<= 1;
-    return size;
-}
-
-// Video memory sits right below the register window, aligned to its BAR size.
-DWORD VideoBase(const BoardConfig& config) {
-    const DWORD span = std::max<DWORD>(BarSize(config.videoMemory), 0x10000000);
-    return Board::kRegisterWindow - span;
 }
 
 bool Decodes(DWORD physical, DWORD base, DWORD size) { return physical >= base && physical - base < size; }
@@ -105,11 +128,11 @@ void Board::BuildPci() {
     const DWORD frameBufferSize = BarSize(config_.videoMemory);
     if (chip_->decodeWindow) {
         display.SetBar(0, kDecodeWindow | flags, kWindowSize);
-        display.SetBar(1, kRegisterWindow | flags, kWindowSize);
+        display.SetBar(1, config_.registerWindowBase | flags, kWindowSize);
         display.SetBar(2, frameBuffer, frameBufferSize);
     } else {
         display.SetBar(0, frameBuffer, frameBufferSize);
-        display.SetBar(1, kRegisterWindow | flags, kWindowSize);
+        display.SetBar(1, config_.registerWindowBase | flags, kWindowSize);
     }
 }
 
@@ -209,8 +232,8 @@ void Board::PortWrite(WORD port, unsigned width, DWORD value) {
 
 RegisterWindow* Board::WindowAt(DWORD physical, DWORD* offset) {
     if (!config_.displayPresent) return nullptr;
-    if (Decodes(physical, kRegisterWindow, kWindowSize)) {
-        *offset = physical - kRegisterWindow;
+    if (Decodes(physical, config_.registerWindowBase, kWindowSize)) {
+        *offset = physical - config_.registerWindowBase;
         return &mmio_;
     }
     if (chip_->decodeWindow && Decodes(physical, kDecodeWindow, kWindowSize)) {

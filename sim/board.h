@@ -3,8 +3,9 @@
 //
 // Physical map (32-bit):
 //   system RAM        0x01000000, BoardConfig::systemMemory bytes
-//   video memory      frame-buffer BAR, below 0xE0000000, aligned to its size
-//   register window   0xE0000000, 8 MB (BAR1)
+//   video memory      frame-buffer BAR, below the register window, aligned to its size
+//                     (BoardConfig::frameBufferBase moves it)
+//   register window   0xE0000000, 8 MB (BAR1; BoardConfig::registerWindowBase moves it)
 //   decode window     0xE1000000, 8 MB (RK80 BAR0)
 // PCI: host bridge at 00:00.0, the function carrying the memory-size strap in
 // DWORD 0xA0 (default 00:00.3), the display function (default 01:00.0).
@@ -63,6 +64,11 @@ struct BoardConfig {
     BYTE displaySubClass = 0;          // 0x80: "other display controller"
     BYTE revision = 0x01;              // display function revision (DWORD 8 low byte)
     DWORD barFlags = 0;                // ORed into every memory BAR value (e.g. 0x8 prefetchable)
+    // Where the BARs decode: the register window (8 MB aligned) and video
+    // memory (aligned to its BAR size; default: right below the register
+    // window). Neither may overlap system RAM, the other or the decode window.
+    DWORD registerWindowBase = 0xE0000000;
+    std::optional<DWORD> frameBufferBase{};
     WORD hostBridgeId = 0x0314;        // device id at 00:00.0 (vendor 0x1106)
     // The function with the memory-size strap in DWORD 0xA0. Start-up takes
     // the first function with one of its listed ids, so a host bridge with
@@ -83,13 +89,14 @@ public:
 class Board : public platform::Hardware {
 public:
     static constexpr DWORD kRamBase = 0x01000000;
-    static constexpr DWORD kRegisterWindow = 0xE0000000;
+    static constexpr DWORD kRegisterWindow = 0xE0000000;  // the default registerWindowBase
     static constexpr DWORD kDecodeWindow = 0xE1000000;
     static constexpr DWORD kWindowSize = 0x800000;
     static constexpr DWORD kPortImage = 0x8000;  // VGA port p at window offset 0x8000 + p
 
-    // Throws std::invalid_argument for an unknown chip or a video-memory size
-    // the strap cannot encode (unless strapBits is given).
+    // Throws std::invalid_argument for an unknown chip, a video-memory size
+    // the strap cannot encode (unless strapBits is given) or BAR bases that
+    // are misaligned or overlap.
     explicit Board(BoardConfig config = {});
     ~Board() override;
     Board(const Board&) = delete;
@@ -110,7 +117,7 @@ public:
 
     // Physical addresses of what the BARs decode.
     DWORD FrameBufferPhysical() const { return arena_.VideoBase(); }
-    DWORD RegisterWindowPhysical() const { return kRegisterWindow; }
+    DWORD RegisterWindowPhysical() const { return config_.registerWindowBase; }
     DWORD DecodeWindowPhysical() const { return kDecodeWindow; }
 
     // The core models.

@@ -27,8 +27,13 @@ int HandleCreateD3DMProxy(EscapeBuffer& in) {
     // The proxy's address goes back in the caller's first word, which must
     // hold a pointer.
     if (!in.Holds(sizeof(D3DMProxy*))) return RefuseEscape();
+    // A proxy whose initialisation failed has no services to run: the
+    // caller gets null, as when none could be allocated.
     D3DMProxy* proxy = NewD3DMProxy();
+    if (proxy && InitD3DMProxy(proxy) != 0) {
+        DeleteD3DMProxy(proxy);
+        proxy = nullptr;
+    }
     in.Put(0, &proxy, sizeof proxy);
-    if (proxy) InitD3DMProxy(proxy);
     return 1;
 }

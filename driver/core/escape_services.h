@@ -132,6 +132,8 @@ class D3DMProxy;
 D3DMProxy* NewD3DMProxy();
 // Builds the adapter information and routine table; 0, or 1 on failure.
 DWORD InitD3DMProxy(D3DMProxy* proxy);
+// Destroys and frees a proxy that is not to be handed out.
+void DeleteD3DMProxy(D3DMProxy* proxy);
 
 // ---- LCD output ----
 struct PanelTableRow {

@@ -4,7 +4,6 @@
 //   the record;
 // - the overlay escapes change no overlay colour, capture buffer, decode
 //   picture or sub-picture: the colour and decode escapes refuse with -1;
-// - no Direct3D Mobile proxy can be made.
 #include "driver/core/escape_services.h"
 
 int HandleDxvaEscape(ULONG /*cjIn*/, PVOID /*pvIn*/, ULONG /*cjOut*/, PVOID /*pvOut*/) {
@@ -34,11 +33,3 @@ void HandleSubpicFree(ULONG /*cjIn*/, PVOID /*request*/) {}
 void HandleSubpicQueryWindows(ULONG /*cjIn*/, PVOID /*request*/) {}
 void HandleSubpicHide(ULONG /*cjIn*/, PVOID /*request*/) {}
 void HandleSubpicShow(ULONG /*cjIn*/, PVOID /*request*/) {}
-
-D3DMProxy* NewD3DMProxy() {
-    return nullptr;
-}
-
-DWORD InitD3DMProxy(D3DMProxy* /*proxy*/) {
-    return 1;
-}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 
 #include "platform/ddk.h"
 #include "sim/board.h"
@@ -113,6 +114,31 @@ TEST(PciWalk, BarFlagBitsAreCarriedInTheBarValues) {
     board.Install();
     EXPECT_EQ(ConfigDword(1, 0, 0, 0x10), board.FrameBufferPhysical() | 0x8);
     EXPECT_EQ(ConfigDword(1, 0, 0, 0x14), Board::kRegisterWindow | 0x8);
+}
+
+TEST(PciWalk, PlacedBarsDecodeTheRegisterWindowAndVideoMemoryThere) {
+    Board board({.chipId = 0x5122, .registerWindowBase = 0xDD000000, .frameBufferBase = 0xD8000000});
+    board.Install();
+    EXPECT_EQ(ConfigDword(1, 0, 0, 0x10), 0xD8000000u);
+    EXPECT_EQ(ConfigDword(1, 0, 0, 0x14), 0xDD000000u);
+    // The engine status register answers at the window's new place.
+    const unsigned reads = board.Engine().Reads();
+    board.MmioRead(0xDD000000 + sim::EngineStatus::kOffset, 4);
+    EXPECT_EQ(board.Engine().Reads(), reads + 1);
+    platform::PhysicalRange range{};
+    ASSERT_TRUE(board.FindPhysicalRange(0xD8000000, &range));
+    EXPECT_EQ(range.base, 0xD8000000u);
+    EXPECT_EQ(board.FrameBufferPhysical(), 0xD8000000u);
+}
+
+TEST(PciWalk, MisplacedBarsAreRefused) {
+    const BoardConfig rows[] = {
+        {.registerWindowBase = 0xDD100000},                                   // not on an 8 MB boundary
+        {.videoMemory = 32u << 20, .frameBufferBase = 0xD9000000},            // not on its size
+        {.registerWindowBase = 0xD8000000, .frameBufferBase = 0xD8000000},    // on top of video memory
+        {.registerWindowBase = 0x02000000},                                   // inside system RAM
+    };
+    for (const BoardConfig& row : rows) EXPECT_THROW(Board board(row), std::invalid_argument);
 }
 
 TEST(PciWalk, ConfigurationWritesReachTheStoreBothPathsRead) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ struct BoardOptions {
     DWORD rotation = 0;  // RotationDegree
     DWORD videoMemory = 16u << 20;
     DWORD monitors = 1;
+    // Where the BARs decode (the board's default when unset).
+    std::optional<DWORD> registerWindowBase{};
+    std::optional<DWORD> frameBufferBase{};
 };
 
 inline const WCHAR kDriverKey[] = u"Drivers\\Display\\Tamber";
@@ -67,6 +71,8 @@ public:
         sim::BoardConfig config;
         config.chipId = options.chip.id;
         config.videoMemory = options.videoMemory;
+        if (options.registerWindowBase) config.registerWindowBase = *options.registerWindowBase;
+        config.frameBufferBase = options.frameBufferBase;
         // RK20 and RK50 reach their command buffer through an AGP host bridge.
         if (options.chip.id == RK20.id || options.chip.id == RK50.id) {
             config.hostBridgeId = kAgpBridgeId;

@@ -131,15 +131,39 @@ void BltHarness::KeepPatternPool(const Memory& driver, Memory* emulation) const 
 
 Comparison BltHarness::Compare(const std::vector<Blit>& blits) { return Compare(blits, blits); }
 
-Comparison BltHarness::Compare(const std::vector<Blit>& blits, const std::vector<Blit>& reference) {
+namespace {
+
+// The system-memory surfaces the blits draw into.
+std::vector<GPESurf*> SystemDestinations(const std::vector<Blit>& blits) {
     std::vector<GPESurf*> system;
     for (const Blit& blit : blits)
         if (!blit.dst->InVideoMemory() && std::find(system.begin(), system.end(), blit.dst) == system.end())
             system.push_back(blit.dst);
+    return system;
+}
+
+}  // namespace
+
+Comparison BltHarness::Compare(const std::vector<Blit>& blits, const std::vector<Blit>& reference) {
+    return Compare([&] { RunThroughDriver(blits); }, reference, SystemDestinations(blits));
+}
+
+Comparison BltHarness::Compare(const std::function<void()>& drive, const std::vector<Blit>& reference) {
+    return Compare(drive, reference, SystemDestinations(reference));
+}
+
+Comparison BltHarness::Compare(const std::function<void()>& drive, const std::vector<Blit>& reference,
+                               const std::vector<GPESurf*>& system) {
     const Memory start = Take(system);
 
     Comparison result;
-    result.engineOperations = RunThroughDriver(blits);
+    sim::engine2d::EngineOps* engine = board_.Engine();
+    const size_t before = engine ? engine->Executed().size() : 0;
+    drive();
+    if (engine) {
+        engine->Drain();
+        result.engineOperations = engine->Executed().size() - before;
+    }
     const Memory driver = Take(system);
 
     Put(start, system);

@@ -11,6 +11,7 @@
 // expecting the emulation cannot pass with the engine drawing.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,9 @@ public:
     // The same, with the emulation drawing `reference` in place of `blits`:
     // for blits whose right result is the emulation of another record.
     Comparison Compare(const std::vector<Blit>& blits, const std::vector<Blit>& reference);
+    // The same, with the driver's run made by `drive` (a caller other than
+    // the class library handing the driver its blits).
+    Comparison Compare(const std::function<void()>& drive, const std::vector<Blit>& reference);
 
     // The driver's run only, as Compare does it; the engine operations it took.
     size_t RunThroughDriver(const std::vector<Blit>& blits);
@@ -71,6 +75,8 @@ private:
         std::vector<BYTE> video;
         std::vector<std::vector<BYTE>> system;
     };
+    Comparison Compare(const std::function<void()>& drive, const std::vector<Blit>& reference,
+                       const std::vector<GPESurf*>& system);
     Memory Take(const std::vector<GPESurf*>& system) const;
     void Put(const Memory& memory, const std::vector<GPESurf*>& system);
     void KeepPatternPool(const Memory& driver, Memory* emulation) const;

@@ -125,6 +125,13 @@ bool WritesRawHardware(ULONG code, const std::vector<BYTE>& in, bool inPresent) 
     }
 }
 
+// A request that makes a Direct3D Mobile proxy: the object belongs to its
+// caller, who destroys it through the object's own table, which only the
+// driver's tests play.
+bool MakesAProxy(ULONG code, ULONG inSize, bool inPresent) {
+    return code == CreateD3DMProxyEscape && inPresent && inSize >= sizeof(void*);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -230,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const DWORD request = known[data[10] % known.size()];
         std::memcpy(in.data() + requestWord * sizeof(DWORD), &request, sizeof request);
     }
-    if (WritesRawHardware(code, in, inPresent)) return 0;
+    if (WritesRawHardware(code, in, inPresent) || MakesAProxy(code, inSize, inPresent)) return 0;
 
     // Blocks of exactly the named sizes, so a read or write past them is reported.
     BYTE* input = inPresent ? new BYTE[inSize] : nullptr;

@@ -54,7 +54,8 @@ const CodeCase EveryCode[] = {
     {"PanelInfo", 0x7FF04601, {0, 0, 0, 0}, 6, 1},
     {"OverlayChain", 0x7FF05001, {0x5011}, 0, 1},
     {"SelectVideoPort", 0x7FF06001, {0x32305654}, 0, 1},
-    {"CreateD3DMProxy", 0x7FF06002, {0, 0}, 0, 1},
+    // CreateD3DMProxy (0x7FF06002) hands out an object its caller must
+    // destroy: its tests play that caller (driver/3dutils/tests).
 };
 
 class EveryEscapeCode : public ::testing::TestWithParam<CodeCase> {};
@@ -115,11 +116,14 @@ TEST(Dispatcher, SelectVideoPortAnswersOneAndRefusesAShortInput) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
-TEST(Dispatcher, CreateD3DMProxyWritesNullWhenNoProxyCanBeMade) {
+TEST(Dispatcher, CreateD3DMProxyWritesNullAndAnswersOneWhenTheProxyCannotBeInitialised) {
     EscapeBoard board;
     ASSERT_TRUE(board.Ready());
     GuardedBuffer in(sizeof(void*));
+    // The proxy's adapter record is the escape's only local-heap allocation.
+    platform::FailNthLocalAlloc(1);
     EXPECT_EQ(board.Escape(CreateD3DMProxyEscape, in.Data(), sizeof(void*), nullptr, 0), 1);
+    platform::FailNthLocalAlloc(0);
     void* proxy = reinterpret_cast<void*>(1);
     std::memcpy(&proxy, in.Data(), sizeof proxy);
     EXPECT_EQ(proxy, nullptr);
