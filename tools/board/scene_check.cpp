@@ -9,13 +9,12 @@
 // (a shrunk output): each probe is looked for where the scale puts it, and
 // the probes next to an edge of another colour, which the scale blends, are
 // left out.
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/gdi.h"
 #include "tools/board/test_scene.h"
 
 namespace {
@@ -37,20 +36,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: board_scene_check FILE.png [WIDTHxHEIGHT [scaled]]\n");
         return 2;
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<png_byte> rgb;
-    if (png_image_begin_read_from_file(&image, argv[1])) {
-        image.format = PNG_FORMAT_RGB;
-        rgb.resize(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) rgb.clear();
-    }
-    if (rgb.empty()) {
-        std::fprintf(stderr, "board_scene_check: cannot read %s: %s\n", argv[1], image.message);
-        png_image_free(&image);
+    DWORD pictureWidth = 0, pictureHeight = 0;
+    std::vector<BYTE> rgb;
+    std::string error;
+    if (!gdi::ReadRgbPng(argv[1], &pictureWidth, &pictureHeight, &rgb, &error)) {
+        std::fprintf(stderr, "board_scene_check: cannot read %s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
+    const int width = static_cast<int>(pictureWidth), height = static_cast<int>(pictureHeight);
     int sceneWidth = width, sceneHeight = height;
     if (argc >= 3 && (std::sscanf(argv[2], "%dx%d", &sceneWidth, &sceneHeight) != 2 || sceneWidth <= 0 ||
                       sceneHeight <= 0)) {
@@ -79,7 +72,7 @@ int main(int argc, char** argv) {
         // The centre of the desktop's pixel, where the scale puts it.
         const int x = scaled ? (2 * p.x + 1) * width / sceneWidth / 2 : p.x;
         const int y = scaled ? (2 * p.y + 1) * height / sceneHeight / 2 : p.y;
-        const png_byte* got = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        const BYTE* got = &rgb[(static_cast<size_t>(y) * width + x) * 3];
         if (Near(got[0], GetRValue(p.color)) && Near(got[1], GetGValue(p.color)) && Near(got[2], GetBValue(p.color)))
             continue;
         ++wrong;
