@@ -298,9 +298,7 @@ void StartKind4Transmitter(DWORD bit, BYTE reg21Low, BYTE final49) {
 }
 
 int CrtIndexOfMask(DWORD mask) {
-    for (DWORD i = 0; i < CrtDeviceCount; ++i)
-        if (mask & BitOf(i)) return static_cast<int>(i);
-    return -1;
+    return InstanceOfMask(CRT_BIT, CrtDeviceCount, mask);
 }
 
 const OutputOperations CrtOperations = {

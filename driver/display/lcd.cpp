@@ -290,9 +290,7 @@ void ProgramIGA2(DWORD mask, const LcdDeviceInfo& r, const PipeGeometry& g, cons
 }  // namespace
 
 int LcdIndexOfMask(DWORD mask) {
-    for (DWORD i = 0; i < LcdDeviceCount && i < MAX_OUTPUT_INSTANCES; ++i)
-        if (mask & BitOf(i)) return static_cast<int>(i);
-    return -1;
+    return InstanceOfMask(LCD_BIT, LcdDeviceCount, mask);
 }
 
 void InitLvds() {
