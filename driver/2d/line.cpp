@@ -7,6 +7,7 @@
 #include "driver/2d/line_front.h"
 #include "driver/2d/rotation_aids.h"
 #include "driver/2d/software_cursor.h"
+#include "driver/agp/engine_io.h"
 #include "driver/core/debug_zones.h"
 #include "driver/core/tamber.h"
 #include "platform/debug.h"
@@ -73,6 +74,17 @@ void LineBoundingRect(const GPELineParms* p) {
     case 5: LineRefreshRect = RECTL{cx(x - dx - 1), cy(y - dy - 1), cx(x + 1), cy(y + 1)}; break;
     default: LineRefreshRect = RECTL{cx(x), cy(y - dy - 1), cx(x + dx + 1), cy(y + 1)}; break;
     }
+}
+
+bool HasLineEngineDepth(const GPESurf* s) { return s->Bpp() == 8 || s->Bpp() == 16 || s->Bpp() == 32; }
+
+void DrainLineEngine(DWORD dstBaseRegister, DWORD readMask) {
+    constexpr DWORD DRAIN_MARK = 0xAAAA5555;
+    const DWORD saved = ReadEngineRegister(dstBaseRegister);
+    WriteEngineRegister(dstBaseRegister, DRAIN_MARK);
+    while ((ReadEngineRegister(dstBaseRegister) & readMask) != (DRAIN_MARK & readMask)) {
+    }
+    WriteEngineRegister(dstBaseRegister, saved);
 }
 
 SCODE Tamber::Line(GPELineParms* parms, EGPEPhase phase) {

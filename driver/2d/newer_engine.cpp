@@ -1,46 +1,16 @@
 #include "driver/2d/newer_engine.h"
 
 #include "driver/2d/rotation_aids.h"
-#include "driver/agp/cm.h"
 #include "driver/agp/engine_io.h"
-#include "driver/agp/regs/run_format.h"
 #include "driver/core/device_objects.h"
 #include "driver/core/hw_globals.h"
 #include "driver/core/register_access.h"
 #include "driver/core/tamber.h"
-#include "platform/debug.h"
 #include "platform/gpe/gpe_surf.h"
 
 namespace newer2d {
 
 void DirectBuild::Write(DWORD offset, DWORD value) { WriteEngineRegister(offset, value); }
-
-bool CommandRunBuild::Open(DWORD reserve) {
-    start_ = next_ = cmRequestBuffer(CmdManagerInstance, runs::REGISTERS, reserve, 1);
-    limit_ = start_ ? start_ + reserve / sizeof(DWORD) : nullptr;
-    return start_ != nullptr;
-}
-
-void CommandRunBuild::Write(DWORD offset, DWORD value) {
-    // Every routine's reserve bounds its pairs; running past it would write
-    // into the next run of the ring.
-    DEBUGCHK(next_ + 2 <= limit_);
-    if (next_ + 2 > limit_) return;
-    *next_++ = offset;
-    *next_++ = value;
-}
-
-void CommandRunBuild::Close() {
-    const auto bytes = static_cast<DWORD>((next_ - start_) * sizeof(DWORD));
-    cmReleaseBuffer(CmdManagerInstance, bytes & ~3u, 1);
-    start_ = next_ = limit_ = nullptr;
-}
-
-void CommandRunBuild::CloseForData() {
-    const auto bytes = static_cast<DWORD>((next_ - start_) * sizeof(DWORD));
-    cmReleaseBuffer(CmdManagerInstance, bytes & ~3u, 0);
-    start_ = next_ = limit_ = nullptr;
-}
 
 void WaitIdle() { WaitEngineIdle(EngineBusyMask | r2d::status::BUSY); }
 

@@ -10,6 +10,7 @@
 
 #include <type_traits>
 
+#include "driver/2d/register_run.h"
 #include "driver/2d/regs/engine2d_regs.h"
 #include "platform/gpe/blt_parms.h"
 #include "platform/types.h"
@@ -47,21 +48,10 @@ public:
 template <class Build>
 constexpr bool IsDirect = std::is_same_v<Build, DirectBuild>;
 
-class CommandRunBuild {
+// Plain {offset, value} pairs.
+class CommandRunBuild : public RegisterRun {
 public:
-    // False when the command-buffer manager refused the run: nothing is open.
-    bool Open(DWORD reserve);
-    // A write past the reserve is dropped after a DEBUGCHK.
-    void Write(DWORD offset, DWORD value);
-    void Close();
-    // Closes the set-up run of a two-phase sequence: queued without a flush,
-    // the lock kept for the data run that follows it.
-    void CloseForData();
-
-private:
-    DWORD* start_ = nullptr;
-    DWORD* next_ = nullptr;
-    DWORD* limit_ = nullptr;
+    void Write(DWORD offset, DWORD value) { Put(offset, value); }
 };
 
 // Spins until R2dStatus & (EngineBusyMask | 2) is 0; no time limit.

@@ -5,12 +5,13 @@
 #include <type_traits>
 
 #include "driver/2d/blt_routines.h"
+#include "driver/2d/line_front.h"
 #include "driver/2d/line_terms.h"
 #include "driver/2d/newer_engine.h"
 #include "driver/2d/rotation_aids.h"
 #include "driver/agp/cm.h"
-#include "driver/agp/engine_io.h"
 #include "driver/core/device_objects.h"
+#include "driver/core/hw_globals.h"
 #include "driver/core/driver_config.h"
 #include "driver/core/tamber.h"
 #include "platform/gpe/gpe_surf.h"
@@ -23,29 +24,14 @@ using namespace r2d;
 constexpr DWORD LINE_RESERVE = 200;
 constexpr DWORD TWO_DEVICE_OBJECTS = 4;  // PipeMode
 constexpr BYTE COPY_PEN_ROP3 = 0xF0;     // R2_COPYPEN: the pen colour
-// A write the engine takes only after every write before it, and how it reads back.
-constexpr DWORD DRAIN_MARK = 0xAAAA5555;
-constexpr DWORD DRAIN_SEEN = DRAIN_MARK & base::DST.Mask();
-
 constexpr DWORD OCTANT_DIRECTIONS = command::LINE_Y_MAJOR | command::X_DECREASING | command::Y_DECREASING;
-// By octant (0 x-major +x+y, then counter-clockwise on the screen).
-constexpr DWORD OCTANT_BITS[8] = {
-    0,
-    command::LINE_Y_MAJOR,
-    command::LINE_Y_MAJOR | command::X_DECREASING,
-    command::X_DECREASING,
-    command::X_DECREASING | command::Y_DECREASING,
-    command::LINE_Y_MAJOR | command::X_DECREASING | command::Y_DECREASING,
-    command::LINE_Y_MAJOR | command::Y_DECREASING,
-    command::Y_DECREASING,
-};
+constexpr const DWORD* OCTANT_BITS =
+    OctantDirectionBits<command::LINE_Y_MAJOR, command::X_DECREASING, command::Y_DECREASING>;
 
 // Set after a line given to the engine, one per build: the next emulated
 // line must not draw under it.
 template <class Build>
 DWORD LinePendingFlag = 0;
-
-bool HasEngineDepth(const GPESurf* s) { return s->Bpp() == 8 || s->Bpp() == 16 || s->Bpp() == 32; }
 
 bool OnTurnedSurface(const GPESurf* s) {
     return HardwareRotationOn() && s->InVideoMemory() && s->OffsetInVideoMemory() != FirstDevice->PrimaryOffset;
@@ -54,7 +40,7 @@ bool OnTurnedSurface(const GPESurf* s) {
 bool EngineDraws(const GPELineParms* p) {
     const GPESurf* dst = p->pDst;
     const DWORD fore = p->mix & 0xFF, back = (p->mix >> 8) & 0xFF;
-    if (!dst->InVideoMemory() || !HasEngineDepth(dst) || fore != back || PipeMode == TWO_DEVICE_OBJECTS ||
+    if (!dst->InVideoMemory() || !HasLineEngineDepth(dst) || fore != back || PipeMode == TWO_DEVICE_OBJECTS ||
         fore != R2_COPYPEN || p->iDir < 0 || p->iDir > 7)
         return false;
     // The pixel count has 12 bits: a longer line would be cut short.
@@ -95,16 +81,6 @@ void WriteLine(Build& build, const GPELineParms* p) {
     build.Write(R2dCommand, (cmd & ~OCTANT_DIRECTIONS) | OCTANT_BITS[turned.octant]);
 }
 
-// Always through the register window, in both builds: the engine answers
-// the marker only after it has taken every earlier write.
-void Drain() {
-    const DWORD saved = ReadEngineRegister(R2dDstBase);
-    WriteEngineRegister(R2dDstBase, DRAIN_MARK);
-    while ((ReadEngineRegister(R2dDstBase) & base::DST.Mask()) != DRAIN_SEEN) {
-    }
-    WriteEngineRegister(R2dDstBase, saved);
-}
-
 template <class Build>
 SCODE EmulatedSolidLine(GPELineParms* p) {
     GPESurf* dst = p->pDst;
@@ -115,7 +91,7 @@ SCODE EmulatedSolidLine(GPELineParms* p) {
         return E_FAIL;
     if (LinePendingFlag<Build>) {
         LinePendingFlag<Build> = 0;
-        Drain();
+        DrainLineEngine(R2dDstBase, base::DST.Mask());
     }
     const SCODE result = device->EmulatedLine(p);
     if (windowed) FreeDirectHW(device, dst, 0);

@@ -15,6 +15,7 @@
 
 #include <type_traits>
 
+#include "driver/2d/register_run.h"
 #include "driver/2d/regs/older_engine2d_regs.h"
 #include "platform/gpe/blt_parms.h"
 #include "platform/types.h"
@@ -37,16 +38,11 @@ public:
     DWORD HostReserve(DWORD /*dataBytes*/) const { return 0; }
 };
 
-class CommandRunBuild {
+// The chip's own pair form (RK20's or the plain one of RK50).
+class CommandRunBuild : public RegisterRun {
 public:
-    // False when the command-buffer manager refused the run: nothing is open.
     bool Open(DWORD reserve);
-    // A write past the reserve is dropped after a DEBUGCHK.
-    void Write(DWORD offset, DWORD value);
-    void Close();
-    // Host-data routines: closes the set-up run without a flush and keeps
-    // the manager's lock for the data run that follows.
-    void CloseForData();
+    void Write(DWORD offset, DWORD value) { Put(legacyPairs_ ? o2d::run::PairWord(offset) : offset, value); }
     // The set-up run's reserve: the data bytes and room for the pairs and
     // the data run's framing (196 on RK20, 208 on RK50).
     static DWORD HostReserve(DWORD dataBytes);
@@ -54,9 +50,6 @@ public:
     static bool LegacyRuns();
 
 private:
-    DWORD* start_ = nullptr;
-    DWORD* next_ = nullptr;
-    DWORD* limit_ = nullptr;
     bool legacyPairs_ = false;
 };
 

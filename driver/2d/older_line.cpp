@@ -12,9 +12,9 @@
 #include "driver/2d/older_routines.h"
 #include "driver/2d/rotation_aids.h"
 #include "driver/agp/cm.h"
-#include "driver/agp/engine_io.h"
 #include "driver/core/debug_zones.h"
 #include "driver/core/device_objects.h"
+#include "driver/core/hw_globals.h"
 #include "driver/core/driver_config.h"
 #include "driver/core/tamber.h"
 #include "platform/gpe/gpe_surf.h"
@@ -26,11 +26,8 @@ using namespace o2d;
 
 constexpr DWORD LINE_RESERVE = 200;
 constexpr DWORD TWO_DEVICE_OBJECTS = 4;  // PipeMode
-// A write the engine takes only after every write before it, and how it
-// reads back.
-constexpr DWORD DRAIN_MARK = 0xAAAA5555;
+// The bits of the destination base the engine reads back.
 constexpr DWORD DRAIN_READ_MASK = 0x7FFFFF;
-constexpr DWORD DRAIN_SEEN = DRAIN_MARK & DRAIN_READ_MASK;
 
 // The ROP3 of each two-operand mix (R2_BLACK = 1 ... R2_WHITE = 16), with
 // the pen as the pattern.
@@ -38,25 +35,13 @@ constexpr BYTE ROP2_TO_ROP3[17] = {0xFF, 0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5
                                    0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
 constexpr DWORD HIGHEST_MIX = 16;
 
-// By octant (0 x-major +x+y, then counter-clockwise on the screen).
-constexpr DWORD OCTANT_BITS[8] = {
-    0,
-    command::LINE_Y_MAJOR,
-    command::LINE_Y_MAJOR | command::X_DECREASING,
-    command::X_DECREASING,
-    command::X_DECREASING | command::Y_DECREASING,
-    command::LINE_Y_MAJOR | command::X_DECREASING | command::Y_DECREASING,
-    command::LINE_Y_MAJOR | command::Y_DECREASING,
-    command::Y_DECREASING,
-};
+constexpr const DWORD* OCTANT_BITS =
+    OctantDirectionBits<command::LINE_Y_MAJOR, command::X_DECREASING, command::Y_DECREASING>;
 
 // Set after a line given to the engine, one per build: the next emulated
 // line must not draw under it.
 template <class Build>
 DWORD LinePendingFlag = 0;
-
-// Depth code 2 (24 bpp) is no depth of the engine.
-bool HasEngineDepth(const GPESurf* s) { return s->Bpp() == 8 || s->Bpp() == 16 || s->Bpp() == 32; }
 
 bool OnPrimary(const GPESurf* s) { return s->InVideoMemory() && s->OffsetInVideoMemory() == FirstDevice->PrimaryOffset; }
 
@@ -67,7 +52,7 @@ bool OnTurnedSurface(const GPESurf* s) { return HardwareRotationOn() && s->InVid
 bool EngineDraws(const GPELineParms* p) {
     const GPESurf* dst = p->pDst;
     const DWORD fore = p->mix & 0xFF, back = (p->mix >> 8) & 0xFF;
-    if (!dst->InVideoMemory() || !HasEngineDepth(dst) || fore != back || fore > HIGHEST_MIX ||
+    if (!dst->InVideoMemory() || !HasLineEngineDepth(dst) || fore != back || fore > HIGHEST_MIX ||
         PipeMode == TWO_DEVICE_OBJECTS || p->iDir < 0 || p->iDir > 7)
         return false;
     // The pixel count has 12 bits: a longer line would be cut short.
@@ -113,16 +98,6 @@ void WriteLine(Build& build, const GPELineParms* p) {
     build.Write(O2dCommand, (cmd & ~command::LINE_OCTANT) | OCTANT_BITS[turned.octant]);
 }
 
-// Always through the register window, in both builds: the engine answers
-// the marker only after it has taken every earlier write.
-void Drain() {
-    const DWORD saved = ReadEngineRegister(O2dDstBase);
-    WriteEngineRegister(O2dDstBase, DRAIN_MARK);
-    while ((ReadEngineRegister(O2dDstBase) & DRAIN_READ_MASK) != DRAIN_SEEN) {
-    }
-    WriteEngineRegister(O2dDstBase, saved);
-}
-
 template <class Build>
 SCODE EmulatedSolidLine(GPELineParms* p) {
     GPESurf* dst = p->pDst;
@@ -133,7 +108,7 @@ SCODE EmulatedSolidLine(GPELineParms* p) {
         return E_FAIL;
     if (LinePendingFlag<Build>) {
         LinePendingFlag<Build> = 0;
-        Drain();
+        DrainLineEngine(O2dDstBase, DRAIN_READ_MASK);
     }
     const SCODE result = device->EmulatedLine(p);
     if (windowed) {

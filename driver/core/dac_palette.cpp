@@ -1,11 +1,10 @@
 // The DAC's two palettes as the display-mode escape saves and loads them,
 // and the standard VGA palette it shows 8-bit pictures with.
-#include <initializer_list>
-
 #include "driver/core/display_mode.h"
 #include "driver/core/register_access.h"
 #include "driver/core/regs/crtc_regs.h"
 #include "driver/core/regs/vga_ports.h"
+#include "driver/display/vga_defaults.h"
 
 // The VGA BIOS default: sixteen CGA colours, sixteen greys, nine 24-entry hue
 // wheels (three intensities by three saturations) and eight blacks, except
@@ -45,20 +44,6 @@ const DWORD StandardVgaPalette[DAC_ENTRIES] = {
     0x000000, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000,
 };
 
-namespace {
-
-UCHAR Channel(DWORD entry, unsigned shift) { return static_cast<UCHAR>(entry >> shift); }
-
-// A 6-bit channel for the second palette: the six bits stay low, where the
-// 6-bit DAC reads them, and the top two repeat the highest two, exactly as
-// the second palette's default load writes it.
-UCHAR WidenedChannel(DWORD entry, unsigned shift) {
-    const DWORD c = (entry >> shift) & 0x3F;
-    return static_cast<UCHAR>(c | ((c << 2) & 0xC0));
-}
-
-}  // namespace
-
 void SaveDacPalette(DWORD* entries) {
     WriteRegMask(crtc::SR1A, 0, crtc::SR1A_SECOND_PALETTE);
     WritePortByte(vga::DAC_MASK, 0xFF);
@@ -76,8 +61,6 @@ void LoadDacPalette(const DWORD* entries, DWORD mode) {
     WriteRegMask(crtc::SR1A, first ? 0 : crtc::SR1A_SECOND_PALETTE, crtc::SR1A_SECOND_PALETTE);
     WritePortByte(vga::DAC_MASK, 0xFF);
     WritePortByte(vga::DAC_WRITE_INDEX, 0);
-    for (DWORD i = 0; i < DAC_ENTRIES; ++i) {
-        for (unsigned shift : {16u, 8u, 0u})
-            WritePortByte(vga::DAC_DATA, first ? Channel(entries[i], shift) : WidenedChannel(entries[i], shift));
-    }
+    // The second palette's entries go in as its default load writes them.
+    for (DWORD i = 0; i < DAC_ENTRIES; ++i) WriteDacEntry(entries[i], !first);
 }

@@ -3,7 +3,7 @@
 // - HandleDxvaEscape runs no decode sub-function and writes no result into
 //   the record;
 // - the overlay escapes change no overlay colour, capture buffer, decode
-//   picture or sub-picture: the colour and decode escapes refuse with -1;
+//   picture or sub-picture: the colour and decode escapes refuse with -1.
 #include "driver/core/escape_services.h"
 
 int HandleDxvaEscape(ULONG /*cjIn*/, PVOID /*pvIn*/, ULONG /*cjOut*/, PVOID /*pvOut*/) {

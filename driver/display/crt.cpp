@@ -17,7 +17,6 @@
 #include "driver/display/pipe_geometry.h"
 #include "driver/display/pipe_depth.h"
 #include "driver/display/pll.h"
-#include "driver/display/vga_defaults.h"
 #include "platform/threads.h"
 
 CrtDeviceInfo CrtDevices[MAX_OUTPUT_INSTANCES];
@@ -139,8 +138,7 @@ void ProgramIGA1(const PipeGeometry& g, const ModeTimingRow& row) {
     ComputePipePitch(1, &pitch, 0);
     SetPipeOffset(pitch / 8, 1);
     SetPipeFetch((g.bpp / 8) * g.sourceWidth >> 4, 1);
-    if (const PipeDepthBits* depth = PipeDepthOf(g.bpp))
-        WriteRegMask(outputs::SR15, depth->iga1, outputs::SR15_DEPTH_MASK);
+    SetPipeDepth(1, g.bpp);
     SetPLLWord(PllWordFor(row.pixelClockHz), 1);
     // The double-scan modes (resolution codes 0-4) repeat every line.
     const bool doubleScan = g.sourceCode <= 4;
@@ -156,10 +154,7 @@ void ProgramIGA2(const PipeGeometry& g, const ModeTimingRow& row) {
     ComputePipePitch(2, &pitch, 0);
     SetPipeOffset(((pitch + 15) & ~15u) / 8, 2);
     SetPipeFetch((g.bpp / 8) * g.sourceWidth >> 4, 2);
-    if (const PipeDepthBits* depth = PipeDepthOf(g.bpp)) {
-        WriteRegMask(outputs::CR67, depth->iga2, outputs::CR67_DEPTH_MASK);
-        if (g.bpp == 8) LoadDefaultPalette();
-    }
+    SetPipeDepth(2, g.bpp);
     SetPLLWord(PllWordFor(row.pixelClockHz), 2);
     ResetIGA2();
 }
@@ -303,9 +298,7 @@ void StartKind4Transmitter(DWORD bit, BYTE reg21Low, BYTE final49) {
 }
 
 int CrtIndexOfMask(DWORD mask) {
-    for (DWORD i = 0; i < CrtDeviceCount; ++i)
-        if (mask & BitOf(i)) return static_cast<int>(i);
-    return -1;
+    return InstanceOfMask(CRT_BIT, CrtDeviceCount, mask);
 }
 
 const OutputOperations CrtOperations = {

@@ -173,9 +173,7 @@ void GetDpNativeSizes() {
 }
 
 int DpIndexOfMask(DWORD mask) {
-    for (DWORD i = 0; i < DpDeviceCount && i < MAX_OUTPUT_INSTANCES; ++i)
-        if (mask & InstanceBit(DP_BIT, i)) return static_cast<int>(i);
-    return -1;
+    return InstanceOfMask(DP_BIT, DpDeviceCount, mask);
 }
 
 int FindResolutionRow(DWORD code) {

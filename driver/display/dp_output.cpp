@@ -21,7 +21,6 @@
 #include "driver/display/pipe_depth.h"
 #include "driver/display/pipe_geometry.h"
 #include "driver/display/pll.h"
-#include "driver/display/vga_defaults.h"
 #include "platform/ddk.h"
 #include "platform/debug.h"
 
@@ -92,14 +91,7 @@ void ProgramPipe(int pipe, const PipeGeometry& g, const ModeTimingRow& row, cons
     ComputePipePitch(pipe, &pitch, 0);
     SetPipeOffset(((pitch + 15) & ~15u) / 8, pipe);
     SetPipeFetch((g.bpp / 8) * g.sourceWidth >> 4, pipe);
-    if (const PipeDepthBits* depth = PipeDepthOf(g.bpp)) {
-        if (pipe == 2) {
-            WriteRegMask(outputs::CR67, depth->iga2, outputs::CR67_DEPTH_MASK);
-            if (g.bpp == 8) LoadDefaultPalette();
-        } else {
-            WriteRegMask(outputs::SR15, depth->iga1, outputs::SR15_DEPTH_MASK);
-        }
-    }
+    SetPipeDepth(pipe, g.bpp);
     DWORD word = 0;
     if (SetModeByEDID == 2) word = ComputePLL(row.pixelClockHz);
     else if (g.downscale) word = ComputePLL(2 * native.pixelClockHz);

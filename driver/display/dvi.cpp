@@ -20,10 +20,10 @@
 #include "driver/display/monitor_name.h"
 #include "driver/display/output_kinds.h"
 #include "driver/display/panel_scaler.h"
+#include "driver/display/pipe_depth.h"
 #include "driver/display/pipe_geometry.h"
 #include "driver/display/pll.h"
 #include "driver/display/tmds_transmitter.h"
-#include "driver/display/vga_defaults.h"
 #include "platform/ddk.h"
 #include "platform/debug.h"
 
@@ -265,23 +265,6 @@ void SetHdmiClockRange(DWORD clockHz) {
     UpdateMmio(tmds::HDMI_PHY, range << 30, tmds::HDMI_PHY_CLOCK_RANGE);
 }
 
-struct DepthBits {
-    DWORD bpp;
-    BYTE iga1;
-    BYTE iga2;
-};
-constexpr DepthBits DEPTHS[] = {
-    {8, outputs::SR15_DEPTH_8, outputs::CR67_DEPTH_8},
-    {16, outputs::SR15_DEPTH_16, outputs::CR67_DEPTH_16},
-    {32, outputs::SR15_DEPTH_32, outputs::CR67_DEPTH_32},
-};
-
-const DepthBits* DepthOf(DWORD bpp) {
-    for (const DepthBits& d : DEPTHS)
-        if (d.bpp == bpp) return &d;
-    return nullptr;
-}
-
 // What one pipe gets for a DVI mode.
 struct DviPipePlan {
     PipeGeometry g;
@@ -309,13 +292,7 @@ void ProgramPipe(const DviPipePlan& p, int pipe) {
     ComputePipePitch(pipe, &pitch, p.shrink ? 1 : 0);
     SetPipeOffset(((pitch + 15) & ~15u) / 8, pipe);
     SetPipeFetch((p.g.bpp / 8) * p.g.sourceWidth >> 4, pipe);
-    const DepthBits* depth = DepthOf(p.g.bpp);
-    if (pipe == 1) {
-        if (depth) WriteRegMask(outputs::SR15, depth->iga1, outputs::SR15_DEPTH_MASK);
-    } else if (depth) {
-        WriteRegMask(outputs::CR67, depth->iga2, outputs::CR67_DEPTH_MASK);
-        if (p.g.bpp == 8) LoadDefaultPalette();
-    }
+    SetPipeDepth(pipe, p.g.bpp);
     SetPLLWord(PllWordFor(p), pipe);
 }
 

@@ -21,10 +21,10 @@
 #include "driver/display/monitor_name.h"
 #include "driver/display/output_kinds.h"
 #include "driver/display/panel_scaler.h"
+#include "driver/display/pipe_depth.h"
 #include "driver/display/pipe_geometry.h"
 #include "driver/display/pll.h"
 #include "driver/display/tmds_transmitter.h"
-#include "driver/display/vga_defaults.h"
 #include "platform/ddk.h"
 #include "platform/debug.h"
 #include "platform/threads.h"
@@ -218,17 +218,6 @@ TimingWords WordsOf(const ModeTimingRow& row) {
     return {row.hTotalActive, row.hBlank, row.hSync, row.vTotalActive, row.vBlank, row.vSync};
 }
 
-struct DepthBits {
-    DWORD bpp;
-    BYTE iga1;
-    BYTE iga2;
-};
-constexpr DepthBits DEPTHS[] = {
-    {8, outputs::SR15_DEPTH_8, outputs::CR67_DEPTH_8},
-    {16, outputs::SR15_DEPTH_16, outputs::CR67_DEPTH_16},
-    {32, outputs::SR15_DEPTH_32, outputs::CR67_DEPTH_32},
-};
-
 // IGA2's interlaced scan: the half-line position and the enable, on the two
 // chips whose IGA2 can interlace.
 void SetIga2Interlace(bool interlaced, DWORD halfLine) {
@@ -272,15 +261,7 @@ void ProgramPipe(int pipe, const PipeGeometry& g, TimingWords mode, TimingWords 
     ComputePipePitch(pipe, &pitch, 0);
     SetPipeOffset(((pitch + 15) & ~15u) / 8, pipe);
     SetPipeFetch((g.bpp / 8) * g.sourceWidth >> 4, pipe);
-    for (const DepthBits& d : DEPTHS) {
-        if (d.bpp != g.bpp) continue;
-        if (pipe == 1) {
-            WriteRegMask(outputs::SR15, d.iga1, outputs::SR15_DEPTH_MASK);
-        } else {
-            WriteRegMask(outputs::CR67, d.iga2, outputs::CR67_DEPTH_MASK);
-            if (d.bpp == 8) LoadDefaultPalette();
-        }
-    }
+    SetPipeDepth(pipe, g.bpp);
     SetPLLWord(g.downscale ? ComputePLL(2 * clockHz) : LookupPixelClock(clockHz), pipe);
 }
 

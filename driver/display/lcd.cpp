@@ -15,7 +15,6 @@
 #include "driver/display/panel_scaler.h"
 #include "driver/display/pipe_depth.h"
 #include "driver/display/pll.h"
-#include "driver/display/vga_defaults.h"
 #include "platform/debug.h"
 
 LcdDeviceInfo LcdDevices[MAX_OUTPUT_INSTANCES];
@@ -261,8 +260,7 @@ void ProgramIGA1(DWORD mask, const LcdDeviceInfo& r, const PipeGeometry& g, cons
         SetTiming(p, 1);
     }
     SetPipeLayout(g, 1, shrink);
-    if (const PipeDepthBits* depth = PipeDepthOf(g.bpp))
-        WriteRegMask(outputs::SR15, depth->iga1, outputs::SR15_DEPTH_MASK);
+    SetPipeDepth(1, g.bpp);
     SetPanelClock(panel, g, 1);
     LockCRTC();
     if (shrink) StartShrink(mask, 1);
@@ -272,10 +270,7 @@ void ProgramIGA2(DWORD mask, const LcdDeviceInfo& r, const PipeGeometry& g, cons
                  const TimingWords& m, bool shrink) {
     const TimingWords p = WordsOf(panel);
     SetPipeLayout(g, 2, shrink);
-    if (const PipeDepthBits* depth = PipeDepthOf(g.bpp)) {
-        WriteRegMask(outputs::CR67, depth->iga2, outputs::CR67_DEPTH_MASK);
-        if (g.bpp == 8) LoadDefaultPalette();
-    }
+    SetPipeDepth(2, g.bpp);
     if (shrink) {
         WriteRegMask(outputs::CR79, 0, CR79_FACTORS_ON);
         SetTiming(p, 2);
@@ -295,9 +290,7 @@ void ProgramIGA2(DWORD mask, const LcdDeviceInfo& r, const PipeGeometry& g, cons
 }  // namespace
 
 int LcdIndexOfMask(DWORD mask) {
-    for (DWORD i = 0; i < LcdDeviceCount && i < MAX_OUTPUT_INSTANCES; ++i)
-        if (mask & BitOf(i)) return static_cast<int>(i);
-    return -1;
+    return InstanceOfMask(LCD_BIT, LcdDeviceCount, mask);
 }
 
 void InitLvds() {

@@ -1,5 +1,5 @@
 // The depth bits a pipe's mode set writes: SR15 (mask 0xFE) for IGA1, CR67
-// bits 6-7 for IGA2.
+// bits 6-7 for IGA2; every output's mode set writes them the same way.
 #pragma once
 
 #include "driver/core/regs/output_regs.h"
@@ -22,3 +22,8 @@ inline const PipeDepthBits* PipeDepthOf(DWORD bpp) {
         if (d.bpp == bpp) return &d;
     return nullptr;
 }
+
+// The depth of the pipe (1 IGA1, 2 IGA2) for the mode's bits a pixel; at
+// 8 bpp IGA2 also takes the default palette. A depth the pipes do not scan
+// out writes nothing.
+void SetPipeDepth(int pipe, DWORD bpp);

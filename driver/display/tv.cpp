@@ -302,9 +302,7 @@ ResolutionCode CurrentTvModeCode() {
 }
 
 int TvIndexOfMask(DWORD mask) {
-    for (DWORD i = 0; i < TvDeviceCount && i < MAX_OUTPUT_INSTANCES; ++i)
-        if (mask & InstanceBit(TV_BIT, i)) return static_cast<int>(i);
-    return -1;
+    return InstanceOfMask(TV_BIT, TvDeviceCount, mask);
 }
 
 // The id register has no side effect, so each port is read once and its

@@ -16,7 +16,6 @@
 #include "driver/display/panel_scaler.h"
 #include "driver/display/pipe_depth.h"
 #include "driver/display/tv_internal.h"
-#include "driver/display/vga_defaults.h"
 #include "platform/debug.h"
 
 namespace {
@@ -169,18 +168,14 @@ DWORD ShrinkOutputSize(DWORD standard) {
 }
 
 void ProgramPipe(DWORD mask, const TvDeviceInfo& r, const PipeGeometry& g, int pipe, bool shrink) {
-    const PipeDepthBits* depth = PipeDepthOf(g.bpp);
     if (pipe == 2) {
         SetPipeLayout(g, 2, shrink);
-        if (depth) {
-            WriteRegMask(outputs::CR67, depth->iga2, outputs::CR67_DEPTH_MASK);
-            if (g.bpp == 8) LoadDefaultPalette();
-        }
+        SetPipeDepth(2, g.bpp);
         ResetIGA2();
     } else {
         UnlockCRTC();
         SetPipeLayout(g, 1, shrink);
-        if (depth) WriteRegMask(outputs::SR15, depth->iga1, outputs::SR15_DEPTH_MASK);
+        SetPipeDepth(1, g.bpp);
         LockCRTC();
     }
     if (!shrink || r.kind == TV_KIND_EMBEDDED) return;

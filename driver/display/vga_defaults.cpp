@@ -1,5 +1,7 @@
 #include "driver/display/vga_defaults.h"
 
+#include <initializer_list>
+
 #include "driver/core/register_access.h"
 #include "driver/core/regs/crtc_regs.h"
 #include "driver/core/regs/vga_ports.h"
@@ -49,16 +51,19 @@ constexpr UCHAR STANDARD_ATTRIBUTES[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x0
 // Written to the attribute index last: the palette is addressed by the display again.
 constexpr UCHAR ATTRIBUTE_PALETTE_SOURCE = 0x20;
 
-// A 6-bit table channel as the byte the DAC gets: the six bits stay in the low
-// bits, where a 6-bit DAC reads them (SetPalette writes the same chip 6-bit
-// values), and the top two bits repeat the value's highest two, so that read
-// 8 bits wide the entry still comes close.
-UCHAR DacByte(DWORD channel) {
+// A 6-bit channel widened: SetPalette writes the same chip 6-bit values, and
+// read 8 bits wide the entry still comes close.
+UCHAR WidenedByte(DWORD channel) {
     const DWORD c = channel & 0x3F;
     return static_cast<UCHAR>(c | ((c << 2) & 0xC0));
 }
 
 }  // namespace
+
+void WriteDacEntry(DWORD entry, bool widened) {
+    for (const unsigned shift : {16u, 8u, 0u})
+        WritePortByte(vga::DAC_DATA, widened ? WidenedByte(entry >> shift) : static_cast<UCHAR>(entry >> shift));
+}
 
 void LoadStandardVGARegisters() {
     ReadPortByte(vga::INPUT_STATUS_1);  // resets the attribute flip-flop to index
@@ -86,11 +91,7 @@ void LoadDefaultPalette() {
     WriteRegMask(SR1A, SR1A_SECOND_PALETTE, SR1A_SECOND_PALETTE);
     WritePortByte(vga::DAC_MASK, 0xFF);
     WritePortByte(vga::DAC_WRITE_INDEX, 0);
-    for (DWORD entry : DefaultPalette) {
-        WritePortByte(vga::DAC_DATA, DacByte(entry >> 16));
-        WritePortByte(vga::DAC_DATA, DacByte(entry >> 8));
-        WritePortByte(vga::DAC_DATA, DacByte(entry));
-    }
+    for (const DWORD entry : DefaultPalette) WriteDacEntry(entry, true);
     WriteRegMask(SR1A, 0, SR1A_SECOND_PALETTE);
     WriteRegMask(CR6A, savedCr6A, CR6A_IGA2_PALETTE_BITS);
 }

@@ -7,6 +7,12 @@ constexpr DWORD DEFAULT_PALETTE_ENTRIES = 256;
 // Entries 0x00RRGGBB with 6 bits per channel; also used by the display-mode escape.
 extern const DWORD DefaultPalette[DEFAULT_PALETTE_ENTRIES];
 
+// One palette entry into the DAC's data port, red, green, blue: each
+// channel's byte as it is, or widened for a palette that may be read 8 bits
+// wide: the six bits stay low, where the 6-bit DAC reads them, and the top
+// two repeat the highest two.
+void WriteDacEntry(DWORD entry, bool widened);
+
 // Misc output, sequencer SR01-SR03, graphics controller and attribute
 // controller defaults of a standard VGA.
 void LoadStandardVGARegisters();

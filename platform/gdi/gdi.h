@@ -141,6 +141,11 @@ bool WritePng(const std::string& path, HDC hdc, std::string* error = nullptr);
 // (rgb holds width * height * 3 bytes), such as a picture a monitor shows.
 bool WriteRgbPng(const std::string& path, DWORD width, DWORD height, const std::vector<BYTE>& rgb,
                  std::string* error = nullptr);
+// The reverse: a PNG file's pixels as red, green, blue bytes row by row.
+// False when the file cannot be read as a PNG, with libpng's reason in
+// *error when given.
+bool ReadRgbPng(const std::string& path, DWORD* width, DWORD* height, std::vector<BYTE>* rgb,
+                std::string* error = nullptr);
 
 // A DC on `surface` (a bitmap; here a window's) whose logical (0, 0) lies at
 // `origin` of the surface and which draws nothing outside `clip` (surface

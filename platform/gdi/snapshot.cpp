@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "platform/gdi/gdi_internal.h"
 
@@ -83,6 +84,26 @@ bool WriteRgbPng(const std::string& path, DWORD width, DWORD height, const std::
     for (DWORD y = 0; y < height; ++y) png_write_row(w.png, &rgb[static_cast<size_t>(y) * width * 3]);
     png_write_end(w.png, nullptr);
     if (std::fflush(file.get()) != 0) return Fail(error, "cannot write " + path);
+    return true;
+}
+
+bool ReadRgbPng(const std::string& path, DWORD* width, DWORD* height, std::vector<BYTE>* rgb, std::string* error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<BYTE> pixels;
+    if (png_image_begin_read_from_file(&image, path.c_str())) {
+        image.format = PNG_FORMAT_RGB;
+        pixels.resize(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) pixels.clear();
+    }
+    if (pixels.empty()) {
+        const std::string why = image.message;
+        png_image_free(&image);
+        return Fail(error, why);
+    }
+    *width = image.width;
+    *height = image.height;
+    *rgb = std::move(pixels);
     return true;
 }
 

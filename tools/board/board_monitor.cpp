@@ -23,8 +23,16 @@ constexpr BYTE DVI_TRANSMITTER_ADDRESS = 0x10;
 constexpr BYTE DVI_TRANSMITTER_ID = 0x92;
 constexpr BYTE HDMI_TRANSMITTER_PORT = 0x25;
 
-// Chips with the integrated LVDS/DVP panel ports carry the panel there.
-constexpr const char* PANEL_PORT_CHIPS[] = {"RK20", "RK30", "RK60", "RK70", "RK80"};
+// Chips with the integrated LVDS/DVP panel ports carry the panel there. A
+// dual-channel panel takes both LVDS channels of port 0; a single-channel one
+// sits on port 0, or on port 1 where the integrated TMDS encoder of the chip
+// takes port 0's pads.
+struct PanelPortRow {
+    const char* chip;
+    unsigned singleChannelPort;
+};
+constexpr PanelPortRow PANEL_PORT_CHIPS[] = {{"RK20", 1}, {"RK30", 1}, {"RK60", 0}, {"RK70", 0}, {"RK80", 0}};
+constexpr DWORD PANEL_DUAL_CHANNEL = 0x10;  // of a panel row's flags
 
 // 128 segments of 256 bytes: the most an E-DDC segment pointer reaches.
 constexpr size_t MAX_EDID_BYTES = 128 * 256;
@@ -146,10 +154,13 @@ DWORD OutputsWithMonitors(const BoardOptions& options, const sim::ChipRow& chip)
 
 void AttachLcdPanel(sim::Board& board, const BoardOptions& options) {
     if (!options.lcdRow) return;
-    sim::outputs::PanelWiring wiring;
-    for (const char* chip : PANEL_PORT_CHIPS)
-        if (board.Chip().name == std::string(chip)) wiring.path = sim::outputs::PanelPath::IntegratedPort;
     const PanelTableRow& row = PanelTable[*options.lcdRow];
+    sim::outputs::PanelWiring wiring;
+    for (const PanelPortRow& port : PANEL_PORT_CHIPS) {
+        if (board.Chip().name != std::string(port.chip)) continue;
+        wiring.path = sim::outputs::PanelPath::IntegratedPort;
+        wiring.integratedPort = (row.flags & PANEL_DUAL_CHANNEL) ? 0 : port.singleChannelPort;
+    }
     board.Attach<sim::outputs::LcdPanel>(board, row.width, row.height, wiring);
 }
 

@@ -1,12 +1,14 @@
 // board: the package's main program on the simulated board.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/debug.h"
@@ -15,6 +17,7 @@
 #include "platform/windowing/windowing.h"
 #include "sim/board.h"
 #include "sim/chips.h"
+#include "sim/engine3d/engine3d.h"
 #include "tools/board/board_audio.h"
 #include "tools/board/board_monitor.h"
 #include "tools/board/board_options.h"
@@ -109,6 +112,25 @@ bool StartMonitor(DWORD monitor, DebugEcho& echo) {
 // What a boot does with the board once the scene is drawn: the utility's
 // script, or nothing. A session that ends in a machine reset gives kRebooted.
 using BootSession = std::function<int(sim::Board&)>;
+
+// A monitor fed by a copy that a thread of the driver makes on the 3D engine
+// (the shrink refresh) shows what was drawn only after that thread's next
+// pass. When the engine is drawing, the pictures are taken once it has drawn
+// two more quads: the second began after the drawing ended.
+void WaitForCopyPasses(sim::Board& board) {
+    const auto* engine = board.Find<sim::engine3d::Engine3D>();
+    if (!engine) return;
+    constexpr unsigned TRIANGLES_OF_TWO_QUADS = 4;
+    const unsigned mark = engine->Draws();
+    const auto start = std::chrono::steady_clock::now();
+    const auto quiet = start + std::chrono::milliseconds(500);
+    const auto deadline = start + std::chrono::seconds(10);
+    for (auto now = start; now < deadline; now = std::chrono::steady_clock::now()) {
+        const unsigned drawn = engine->Draws() - mark;
+        if (drawn >= TRIANGLES_OF_TWO_QUADS || (drawn == 0 && now >= quiet)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 constexpr int kRebooted = 75;
 
 // One boot of the board: the registry (the board maker's at the first boot,
@@ -141,7 +163,11 @@ int RunBoard(const BoardOptions& options, const sim::ChipRow& chip, const BootSe
     config.videoMemory = options.videoMemoryMb << 20;
     // An RK20 with a TV wires its embedded encoder, as its strap says.
     if (options.tvStandard && HasEmbeddedTv(chip)) config.options["embeddedTvStrap"] = 1;
-    std::optional<sim::Board> board;
+    // The machine stays on until the process ends: the driver is never
+    // unloaded, and its threads (the shrink and rotation refreshes) run on
+    // until its module's exit-time stop. The board, made before the driver is
+    // loaded, goes only after that stop.
+    static std::optional<sim::Board> board;
     try {
         board.emplace(config);
     } catch (const std::invalid_argument& e) {
@@ -203,6 +229,7 @@ int RunBoard(const BoardOptions& options, const sim::ChipRow& chip, const BootSe
         if (ended == kRebooted) return kRebooted;
         if (ended != 0) result = 1;
     }
+    WaitForCopyPasses(*board);
     PrintChipState(stdout, *board);
     OutputContext outputs;
     outputs.outDir = options.outDir;

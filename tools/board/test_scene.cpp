@@ -109,27 +109,27 @@ std::vector<SceneProbe> SceneProbes(int w, int h) {
     probes.push_back({"background at the bottom right", w - 2, h - 2, BACKGROUND});
 
     const RECT& box = at.box;
-    probes.push_back({"pattern rectangle's outline", box.left, (box.top + box.bottom) / 2, OUTLINE});
-    probes.push_back({"pattern rectangle's outline", (box.left + box.right) / 2, box.bottom - 1, OUTLINE});
-    probes.push_back({"background right of the pattern rectangle", box.right, box.top + 4, BACKGROUND});
+    probes.push_back({"pattern rectangle's outline", box.left, (box.top + box.bottom) / 2, OUTLINE, true});
+    probes.push_back({"pattern rectangle's outline", (box.left + box.right) / 2, box.bottom - 1, OUTLINE, true});
+    probes.push_back({"background right of the pattern rectangle", box.right, box.top + 4, BACKGROUND, true});
     // Pixels of squares of both colours, two of them side by side across an edge.
     const int cx = (box.left + box.right) / 2 & ~7, cy = (box.top + box.bottom) / 2 & ~7;
     for (const POINT p : {POINT{cx + 1, cy + 1}, POINT{cx + 5, cy + 1}, POINT{cx + 1, cy + 6}, POINT{cx + 3, cy + 2}, POINT{cx + 4, cy + 2}})
-        probes.push_back({"pattern", p.x, p.y, CheckerAt(p.x, p.y)});
+        probes.push_back({"pattern", p.x, p.y, CheckerAt(p.x, p.y), true});
 
     probes.push_back({"copied block, first bar", at.copyTo.x + at.barWidth / 2, at.copyTo.y + at.copySize.y / 2,
                       BARS[0]});
-    probes.push_back({"copied block, second bar", at.copyTo.x + at.barWidth * 3 / 2, at.copyTo.y + 1, BARS[1]});
-    probes.push_back({"background below the copied block", at.copyTo.x + 1, at.copyTo.y + at.copySize.y, BACKGROUND});
+    probes.push_back({"copied block, second bar", at.copyTo.x + at.barWidth * 3 / 2, at.copyTo.y + 1, BARS[1], true});
+    probes.push_back({"background below the copied block", at.copyTo.x + 1, at.copyTo.y + at.copySize.y, BACKGROUND, true});
 
-    probes.push_back({"horizontal line", 0, at.hLineY, LINE});
-    probes.push_back({"horizontal line", w / 3, at.hLineY, LINE});
-    probes.push_back({"below the horizontal line", w / 3, at.hLineY + 1, BACKGROUND});
-    probes.push_back({"horizontal line's end, not drawn", at.hLineEnd, at.hLineY, BACKGROUND});
-    probes.push_back({"vertical line", at.vLineX, at.vLineTop + (at.vLineBottom - at.vLineTop) / 3, LINE});
-    probes.push_back({"vertical line's end, not drawn", at.vLineX, at.vLineBottom, BACKGROUND});
+    probes.push_back({"horizontal line", 0, at.hLineY, LINE, true});
+    probes.push_back({"horizontal line", w / 3, at.hLineY, LINE, true});
+    probes.push_back({"below the horizontal line", w / 3, at.hLineY + 1, BACKGROUND, true});
+    probes.push_back({"horizontal line's end, not drawn", at.hLineEnd, at.hLineY, BACKGROUND, true});
+    probes.push_back({"vertical line", at.vLineX, at.vLineTop + (at.vLineBottom - at.vLineTop) / 3, LINE, true});
+    probes.push_back({"vertical line's end, not drawn", at.vLineX, at.vLineBottom, BACKGROUND, true});
     const int step = at.diagonalLength / 2;
-    probes.push_back({"diagonal line", at.diagonal.x + step, at.diagonal.y + step, LINE});
-    probes.push_back({"beside the diagonal line", at.diagonal.x + step + 1, at.diagonal.y + step, BACKGROUND});
+    probes.push_back({"diagonal line", at.diagonal.x + step, at.diagonal.y + step, LINE, true});
+    probes.push_back({"beside the diagonal line", at.diagonal.x + step + 1, at.diagonal.y + step, BACKGROUND, true});
     return probes;
 }

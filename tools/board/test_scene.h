@@ -20,6 +20,9 @@ struct SceneProbe {
     const char* what;  // the part of the scene the point lies in
     int x, y;
     COLORREF color;
+    // A pixel of another colour lies next to the point: a scaled picture
+    // blends the two there.
+    bool nextToAnEdge = false;
 };
 
 // Points of a width x height picture of the scene and the colour each shows.

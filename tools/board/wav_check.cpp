@@ -7,13 +7,12 @@
 //     the same format and the same samples.
 //   board_wav_check strips PICTURE.png N
 //     a waveform picture of N channel strips, each with a trace.
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/gdi.h"
 #include "tools/board/wav_file.h"
 #include "tools/board/waveform_png.h"
 
@@ -72,32 +71,25 @@ int Equal(const char* a, const char* b) {
 }
 
 int Strips(const char* path, unsigned expected) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<png_byte> rgb;
-    if (png_image_begin_read_from_file(&image, path)) {
-        image.format = PNG_FORMAT_RGB;
-        rgb.resize(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) rgb.clear();
-    }
-    png_image_free(&image);
-    if (rgb.empty()) return Fail(std::string(path) + ": cannot read the picture");
+    DWORD width = 0, height = 0;
+    std::vector<BYTE> rgb;
+    if (!gdi::ReadRgbPng(path, &width, &height, &rgb)) return Fail(std::string(path) + ": cannot read the picture");
     // Strips are the runs of rows between separator rows; each needs a trace.
-    auto pixel = [&](size_t x, size_t y) { return &rgb[(y * image.width + x) * 3]; };
-    auto is = [&](const png_byte* p, const BYTE (&colour)[3]) {
+    auto pixel = [&](size_t x, size_t y) { return &rgb[(y * width + x) * 3]; };
+    auto is = [&](const BYTE* p, const BYTE (&colour)[3]) {
         return p[0] == colour[0] && p[1] == colour[1] && p[2] == colour[2];
     };
     unsigned strips = 0;
     bool inStrip = false, traced = false;
-    for (size_t y = 0; y <= image.height; ++y) {
-        const bool separator = y == image.height || is(pixel(0, y), waveform_png::kSeparator);
+    for (size_t y = 0; y <= height; ++y) {
+        const bool separator = y == height || is(pixel(0, y), waveform_png::kSeparator);
         if (separator) {
             if (inStrip && !traced) return Fail("strip " + std::to_string(strips) + " shows no trace");
             inStrip = false;
             continue;
         }
         if (!inStrip) ++strips, inStrip = true, traced = false;
-        for (size_t x = 0; x < image.width && !traced; ++x) traced = is(pixel(x, y), waveform_png::kTrace);
+        for (size_t x = 0; x < width && !traced; ++x) traced = is(pixel(x, y), waveform_png::kTrace);
     }
     if (strips != expected)
         return Fail("the picture has " + std::to_string(strips) + " strips, not " + std::to_string(expected));

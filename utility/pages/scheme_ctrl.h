@@ -7,6 +7,7 @@
 // settings are, how they read and write as text and how they reach the driver.
 #pragma once
 
+#include <new>
 #include <string>
 
 #include "utility/escape/escape_client.h"
@@ -88,24 +89,32 @@ private:
     void Default();
 };
 
-class GammaSchemeCtrl : public SchemeCtrl {
+// What a variant has as data: its state block and the block's main key
+// path, its escape client, and how much of a list entry and of a value of
+// the main key it reads.
+template <class State, auto MainKey, class Client, size_t ListLength, size_t ReadLength>
+class SchemeCtrlOf : public SchemeCtrl {
 public:
-    GammaSchemeCtrl();
-    ~GammaSchemeCtrl() override;
-    GammaState* Gamma() const { return static_cast<GammaState*>(state); }
+    SchemeCtrlOf() : client(new (std::nothrow) Client) {}
+    ~SchemeCtrlOf() override { delete client; }
+    State* Settings() const { return static_cast<State*>(state); }
 
-    GammaEscapeClient* client;
+    Client* client;
 
 protected:
+    const WCHAR* MainKeyPath() const override { return Settings()->*MainKey; }
+    const WCHAR* SchemesKeyPath() const override { return Settings()->schemesKeyPath; }
+    const WCHAR* SelectionValueName() const override { return Settings()->selectionValueName; }
+    const WCHAR* DefaultValueName() const override { return Settings()->defaultValueName; }
+    WCHAR* EditedName() override { return Settings()->editedName; }
+    size_t EditedNameLength() const override { return sizeof(State::editedName) / sizeof(WCHAR); }
+    size_t ListNameLength() const override { return ListLength; }
+    size_t MainReadLength() const override { return ReadLength; }
+};
+
+class GammaSchemeCtrl : public SchemeCtrlOf<GammaState, &GammaState::gammaKeyPath, GammaEscapeClient, 256, 260> {
+protected:
     void StartUp() override;
-    const WCHAR* MainKeyPath() const override { return Gamma()->gammaKeyPath; }
-    const WCHAR* SchemesKeyPath() const override { return Gamma()->schemesKeyPath; }
-    const WCHAR* SelectionValueName() const override { return Gamma()->selectionValueName; }
-    const WCHAR* DefaultValueName() const override { return Gamma()->defaultValueName; }
-    WCHAR* EditedName() override { return Gamma()->editedName; }
-    size_t EditedNameLength() const override { return 256; }
-    size_t ListNameLength() const override { return 256; }
-    size_t MainReadLength() const override { return 260; }
     std::u16string DefaultSchemeString() override;
     void ParseIntoEdited(const WCHAR* text) override;
     void DeriveFromEdited() override;
@@ -114,24 +123,10 @@ protected:
     std::u16string NewSchemeString(const WCHAR* name) override;
 };
 
-class OverlaySchemeCtrl : public SchemeCtrl {
-public:
-    OverlaySchemeCtrl();
-    ~OverlaySchemeCtrl() override;
-    OverlayState* Overlay() const { return static_cast<OverlayState*>(state); }
-
-    OverlayEscapeClient* client;
-
+class OverlaySchemeCtrl
+    : public SchemeCtrlOf<OverlayState, &OverlayState::overlayKeyPath, OverlayEscapeClient, 260, 130> {
 protected:
     void StartUp() override;
-    const WCHAR* MainKeyPath() const override { return Overlay()->overlayKeyPath; }
-    const WCHAR* SchemesKeyPath() const override { return Overlay()->schemesKeyPath; }
-    const WCHAR* SelectionValueName() const override { return Overlay()->selectionValueName; }
-    const WCHAR* DefaultValueName() const override { return Overlay()->defaultValueName; }
-    WCHAR* EditedName() override { return Overlay()->editedName; }
-    size_t EditedNameLength() const override { return 256; }
-    size_t ListNameLength() const override { return 260; }
-    size_t MainReadLength() const override { return 130; }
     std::u16string DefaultSchemeString() override;
     void ParseIntoEdited(const WCHAR* text) override;
     void DeriveFromEdited() override;

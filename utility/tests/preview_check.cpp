@@ -3,12 +3,12 @@
 // the page's start-up settings, worked out in picture_reference.h: every
 // pixel the picture paints must be exact.
 //   moncalo_preview_check FILE.png PICTURE
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "platform/gdi/gdi.h"
 #include "platform/windowing/windowing.h"
 #include "utility/tests/picture_reference.h"
 
@@ -19,21 +19,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: moncalo_preview_check FILE.png PICTURE (0 to 11)\n");
         return 2;
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<png_byte> rgb;
-    if (png_image_begin_read_from_file(&image, argv[1])) {
-        image.format = PNG_FORMAT_RGB;
-        rgb.resize(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) rgb.clear();
-    }
-    if (rgb.empty()) {
-        std::fprintf(stderr, "moncalo_preview_check: cannot read %s: %s\n", argv[1], image.message);
-        png_image_free(&image);
+    DWORD width = 0, height = 0;
+    std::vector<BYTE> rgb;
+    std::string error;
+    if (!gdi::ReadRgbPng(argv[1], &width, &height, &rgb, &error)) {
+        std::fprintf(stderr, "moncalo_preview_check: cannot read %s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    if (image.width != 111 || image.height != 83) {
-        std::printf("%s is %ux%u, not the preview's 111x83\n", argv[1], image.width, image.height);
+    if (width != 111 || height != 83) {
+        std::printf("%s is %ux%u, not the preview's 111x83\n", argv[1], width, height);
         return 1;
     }
     // What the picture leaves alone keeps this (no colour has a top byte).
@@ -48,7 +42,7 @@ int main(int argc, char** argv) {
         for (int x = 0; x < 111; ++x) {
             const COLORREF w = want.At(x, y);
             if (w == kUntouched) continue;
-            const png_byte* p = &rgb[(static_cast<size_t>(y) * 111 + x) * 3];
+            const BYTE* p = &rgb[(static_cast<size_t>(y) * 111 + x) * 3];
             if (p[0] != GetRValue(w) || p[1] != GetGValue(w) || p[2] != GetBValue(w)) {
                 std::printf("%s: (%d, %d) is %d,%d,%d, not %d,%d,%d\n", argv[1], x, y, p[0], p[1], p[2], GetRValue(w),
                             GetGValue(w), GetBValue(w));

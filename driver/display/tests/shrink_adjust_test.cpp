@@ -3,18 +3,12 @@
 // the desktop moved and contracted as they say.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <optional>
 #include <vector>
 
 #include "driver/core/shrink.h"
-#include "driver/core/tamber.h"
-#include "driver/display/tests/output_board.h"
+#include "driver/display/tests/shrink_panel_board.h"
 #include "driver/display/utility_escape.h"
 #include "platform/registry.h"
-#include "platform/threads.h"
-#include "sim/outputs/lcd_panel.h"
 
 namespace shrink_test {
 namespace {
@@ -23,8 +17,6 @@ using output_test::kDriverKey;
 using sim::scanout::Rgb;
 
 constexpr DWORD LCD1 = 0x2;
-constexpr DWORD PANEL_ROW_1024x768 = 2;
-constexpr DWORD ROW_800x600x16 = 3;
 const Rgb kRed{0xFF, 0, 0}, kBlack{0, 0, 0};
 
 std::vector<DWORD> Request(std::vector<DWORD> in, size_t answerWords) {
@@ -37,42 +29,13 @@ std::vector<DWORD> Request(std::vector<DWORD> in, size_t answerWords) {
 }
 
 // An 800 x 600 desktop shrunk onto a 1024 x 768 panel, all red.
-class ShrinkAdjust : public ::testing::Test {
+class ShrinkAdjust : public ShrinkPanelBoard {
 protected:
+    ShrinkAdjust() : ShrinkPanelBoard(CHIP_RK60) {}
     void SetUp() override {
-        platform::SetRegistryDword(kDriverKey, u"IsMobile", 1);
-        platform::SetRegistryDword(kDriverKey, u"LCD1PanelSizeIndex", PANEL_ROW_1024x768);
-        platform::SetRegistryDword(kDriverKey, u"DisplayModeNum", ROW_800x600x16);
-        platform::SetRegistryDword(kDriverKey, u"DisplayDevice", LCD1);
-        platform::SetRegistryDword(kDriverKey, u"UseShrink", 1);
-        panel_ = &driver_.Board().Attach<sim::outputs::LcdPanel>(
-            driver_.Board(), 1024, 768,
-            sim::outputs::PanelWiring{sim::outputs::PanelPath::IntegratedPort, false, 0x31, 0x2, 0});
-        device_ = driver_.Start();
-        ASSERT_NE(device_, nullptr);
-        ASSERT_EQ(device_->SetMode(0, nullptr), S_OK);
-        GPESurf* primary = device_->PrimarySurface();
-        for (int y = 0; y < primary->Height(); ++y) {
-            auto* row = reinterpret_cast<WORD*>(primary->GetPtr(0, y));
-            for (int x = 0; x < primary->Width(); ++x) row[x] = 0xF800;
-        }
+        Start();
+        FillDesktop(0xF800);
     }
-    // The panel's picture once it shows what the check wants (a bounded wait,
-    // long enough for a loaded machine under the sanitizers).
-    std::optional<sim::scanout::PipePicture> WaitFor(const std::function<bool(const sim::scanout::PipePicture&)>& ok) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto received = panel_->Received();
-            if (received && received->picture.pixels.size() == 1024u * 768u && ok(received->picture))
-                return received->picture;
-            Sleep(5);
-        }
-        return std::nullopt;
-    }
-
-    output_test::DriverBoard driver_{CHIP_RK60};
-    sim::outputs::LcdPanel* panel_ = nullptr;
-    Tamber* device_ = nullptr;
 };
 
 TEST_F(ShrinkAdjust, PositionAndSizeMoveAndContractThePicture) {
@@ -90,10 +53,10 @@ TEST_F(ShrinkAdjust, PositionAndSizeMoveAndContractThePicture) {
     Request({SetTvPositionRequest, LCD1, 256 + 30, 192 + 20}, 0);
     const auto moved = WaitFor([](const auto& p) { return p.At(41, 384) == kBlack && p.At(512, 31) == kBlack; });
     ASSERT_TRUE(moved.has_value()) << "the picture did not move";
-    EXPECT_EQ(moved->At(43, 384), kRed);
-    EXPECT_EQ(moved->At(1020, 384), kRed);
-    EXPECT_EQ(moved->At(512, 33), kRed);
-    EXPECT_EQ(moved->At(512, 766), kRed);
+    EXPECT_EQ(moved->picture.At(43, 384), kRed);
+    EXPECT_EQ(moved->picture.At(1020, 384), kRed);
+    EXPECT_EQ(moved->picture.At(512, 33), kRed);
+    EXPECT_EQ(moved->picture.At(512, 766), kRed);
     EXPECT_EQ(Request({GetTvSizeRequest, LCD1}, 2), (std::vector<DWORD>{244, 180}));
     EXPECT_EQ(Request({GetTvPositionRequest, LCD1}, 2), (std::vector<DWORD>{286, 212}));
     EXPECT_EQ(platform::GetRegistryDword(kDriverKey, u"ShrinkIGA2_XContraction"), 244u);

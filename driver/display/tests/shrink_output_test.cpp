@@ -27,6 +27,7 @@
 #include "driver/display/tests/edid_corpus.h"
 #include "driver/display/tests/dvi_board.h"
 #include "driver/display/tests/output_board.h"
+#include "driver/display/tests/shrink_panel_board.h"
 #include "driver/display/tests/tv_board.h"
 #include "platform/ddraw/runtime.h"
 #include "platform/debug.h"
@@ -43,58 +44,7 @@ namespace {
 
 using output_test::kDriverKey;
 
-constexpr DWORD PANEL_ROW_1024x768 = 2;
-constexpr DWORD ROW_800x600x16 = 3;
 constexpr DWORD ROW_1024x768x32 = 8;
-
-class ShrinkPanelBoard : public ::testing::Test {
-protected:
-    explicit ShrinkPanelBoard(WORD chip) : driver_(chip) {}
-    void SetUp() override { Start(); }
-    void Start(DWORD modeRow = ROW_800x600x16) {
-        platform::SetRegistryDword(kDriverKey, u"IsMobile", 1);
-        platform::SetRegistryDword(kDriverKey, u"LCD1PanelSizeIndex", PANEL_ROW_1024x768);
-        platform::SetRegistryDword(kDriverKey, u"DisplayModeNum", modeRow);
-        platform::SetRegistryDword(kDriverKey, u"DisplayDevice", LCD_BIT);
-        platform::SetRegistryDword(kDriverKey, u"UseShrink", 1);
-        panel_ = &driver_.Board().Attach<sim::outputs::LcdPanel>(
-            driver_.Board(), 1024, 768,
-            sim::outputs::PanelWiring{sim::outputs::PanelPath::IntegratedPort, false, 0x31, 0x2, 0});
-        device_ = driver_.Start();
-        ASSERT_NE(device_, nullptr);
-        ASSERT_EQ(device_->SetMode(0, nullptr), S_OK);
-    }
-
-    // The desktop, 16 bits a pixel, all one value.
-    void FillDesktop(WORD value) {
-        GPESurf* primary = device_->PrimarySurface();
-        FillRect(primary, {0, 0, primary->Width(), primary->Height()}, value);
-    }
-    static void FillRect(GPESurf* surface, RECTL r, WORD value) {
-        for (LONG y = r.top; y < r.bottom; ++y) {
-            auto* row = reinterpret_cast<WORD*>(surface->GetPtr(0, static_cast<int>(y)));
-            for (LONG x = r.left; x < r.right; ++x) row[x] = value;
-        }
-    }
-
-    // The panel's picture once its pixel (x, y) has that colour (a bounded
-    // wait, long enough for a loaded machine running under the sanitizers).
-    std::optional<sim::outputs::PanelPicture> WaitForPixel(DWORD x, DWORD y, sim::scanout::Rgb colour) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::optional<sim::outputs::PanelPicture> received = panel_->Received();
-            if (received && received->picture.pixels.size() > y * received->picture.width + x &&
-                received->picture.At(x, y) == colour)
-                return received;
-            Sleep(5);
-        }
-        return panel_->Received();
-    }
-
-    output_test::DriverBoard driver_;
-    sim::outputs::LcdPanel* panel_ = nullptr;
-    Tamber* device_ = nullptr;
-};
 
 class ShrinkPanel : public ShrinkPanelBoard {
 protected:
@@ -387,11 +337,7 @@ TEST_F(ShrinkDp, TheMonitorShowsTheDesktopScaledToItsOwnTiming) {
     ASSERT_NE(r->ShrinkSurface, nullptr);
     const DWORD width = ShrinkOutputWidth(*r), height = ShrinkOutputHeight(*r);
     EXPECT_NE(width, 800u);
-    GPESurf* primary = device_->PrimarySurface();
-    for (int y = 0; y < primary->Height(); ++y) {
-        auto* row = reinterpret_cast<WORD*>(primary->GetPtr(0, y));
-        for (int x = 0; x < primary->Width(); ++x) row[x] = 0xF800;
-    }
+    Fill16(device_->PrimarySurface(), 0xF800);
     const sim::scanout::Rgb red{0xFF, 0, 0};
     std::optional<sim::scanout::PipePicture> shown;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -518,13 +464,7 @@ protected:
                  std::chrono::steady_clock::now() < deadline);
         return shown;
     }
-    void FillDesktop(WORD value) {
-        GPESurf* primary = device_->PrimarySurface();
-        for (int y = 0; y < primary->Height(); ++y) {
-            auto* row = reinterpret_cast<WORD*>(primary->GetPtr(0, y));
-            for (int x = 0; x < primary->Width(); ++x) row[x] = value;
-        }
-    }
+    void FillDesktop(WORD value) { Fill16(device_->PrimarySurface(), value); }
 
     MonitorCase case_{};
     std::unique_ptr<output_test::DriverBoard> board_;
@@ -689,6 +629,37 @@ const KeyedShrinkCase KeyedShrinkCases[] = {{"RK10", CHIP_RK10}, {"RK20", CHIP_R
 INSTANTIATE_TEST_SUITE_P(Chips, ShrinkPanelKeyedOverlay, ::testing::ValuesIn(KeyedShrinkCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Where the panel's pixels around the pointer differ from the shape scaled
+// to (scale x scale) and placed with its hot spot at (x, y) over the
+// background, turned half round with `upsideDown`, allowing each pixel the
+// colour of any expected neighbour one pixel away; empty when none does.
+std::string PointerDifference(const sim::scanout::PipePicture& shown, const pointer_test::Shape& shape, double scale,
+                              int x, int y, sim::scanout::Rgb background, bool upsideDown = false) {
+    const int size = static_cast<int>(shape.cX * scale);
+    const auto expected = [&](int px, int py) {
+        if (upsideDown) {
+            px = 2 * x - px;
+            py = 2 * y - py;
+        }
+        const int mx = px - x + static_cast<int>(shape.hotX * scale), my = py - y + static_cast<int>(shape.hotY * scale);
+        if (mx < 0 || my < 0 || mx >= size || my >= size) return background;
+        const int sx = static_cast<int>(mx / scale), sy = static_cast<int>(my / scale);
+        return pointer_test::ApplyPointer(shape.And(sx, sy), shape.Xor(sx, sy), background);
+    };
+    const int left = upsideDown ? x - size : x, top = upsideDown ? y - size : y;
+    for (int py = top - 4; py < top + size + 4; ++py)
+        for (int px = left - 4; px < left + size + 4; ++px) {
+            const sim::scanout::Rgb got = shown.At(static_cast<DWORD>(px), static_cast<DWORD>(py));
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) near = expected(px + dx, py + dy) == got;
+            if (!near)
+                return "(" + std::to_string(px) + ", " + std::to_string(py) + ") shows " + std::to_string(got.red) +
+                       "," + std::to_string(got.green) + "," + std::to_string(got.blue);
+        }
+    return {};
+}
+
 // The pointer on the shrunk panel, set and moved through the class
 // library's entries: the panel shows it where the scaled desktop puts the
 // position, its shape scaled by the same ratios (800 x 600 onto 1024 x 768).
@@ -726,42 +697,24 @@ protected:
             if (std::string(lit.output) == "LCD") return lit.picture;
         return std::nullopt;
     }
+    // PointerDifference of the panel's picture once it is empty, or at the
+    // end of a bounded wait.
+    std::string WaitForPointer(const pointer_test::Shape& shape, double scale, int x, int y,
+                               sim::scanout::Rgb background, bool upsideDown = false) {
+        std::string difference = "the panel is dark";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!difference.empty() && std::chrono::steady_clock::now() < deadline) {
+            if (const std::optional<sim::scanout::PipePicture> shown = Shown())
+                difference = PointerDifference(*shown, shape, scale, x, y, background, upsideDown);
+            if (!difference.empty()) Sleep(10);
+        }
+        return difference;
+    }
 
     PFN_DrvSetPointerShape setShape_ = nullptr;
     PFN_DrvMovePointer move_ = nullptr;
     SURFOBJ screen_{};
 };
-
-// Where the panel's pixels around the pointer differ from the shape scaled
-// to (scale x scale) and placed with its hot spot at (x, y) over the
-// background, turned half round with `upsideDown`, allowing each pixel the
-// colour of any expected neighbour one pixel away; empty when none does.
-std::string PointerDifference(const sim::scanout::PipePicture& shown, const pointer_test::Shape& shape, double scale,
-                              int x, int y, sim::scanout::Rgb background, bool upsideDown = false) {
-    const int size = static_cast<int>(shape.cX * scale);
-    const auto expected = [&](int px, int py) {
-        if (upsideDown) {
-            px = 2 * x - px;
-            py = 2 * y - py;
-        }
-        const int mx = px - x + static_cast<int>(shape.hotX * scale), my = py - y + static_cast<int>(shape.hotY * scale);
-        if (mx < 0 || my < 0 || mx >= size || my >= size) return background;
-        const int sx = static_cast<int>(mx / scale), sy = static_cast<int>(my / scale);
-        return pointer_test::ApplyPointer(shape.And(sx, sy), shape.Xor(sx, sy), background);
-    };
-    const int left = upsideDown ? x - size : x, top = upsideDown ? y - size : y;
-    for (int py = top - 4; py < top + size + 4; ++py)
-        for (int px = left - 4; px < left + size + 4; ++px) {
-            const sim::scanout::Rgb got = shown.At(static_cast<DWORD>(px), static_cast<DWORD>(py));
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy)
-                for (int dx = -1; dx <= 1 && !near; ++dx) near = expected(px + dx, py + dy) == got;
-            if (!near)
-                return "(" + std::to_string(px) + ", " + std::to_string(py) + ") shows " + std::to_string(got.red) +
-                       "," + std::to_string(got.green) + "," + std::to_string(got.blue);
-        }
-    return {};
-}
 
 TEST_F(ShrinkPanelPointer, ThePanelShowsThePointerScaledAtTheScaledPosition) {
     const sim::scanout::Rgb blue{0, 0, 0xFF};
@@ -773,14 +726,7 @@ TEST_F(ShrinkPanelPointer, ThePanelShowsThePointerScaledAtTheScaledPosition) {
     Move(400, 300);
 
     // 400 x 300 on the desktop is 512 x 384 on the panel; 32 pixels are 40.
-    std::string difference = "the panel is dark";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!difference.empty() && std::chrono::steady_clock::now() < deadline) {
-        if (const std::optional<sim::scanout::PipePicture> shown = Shown())
-            difference = PointerDifference(*shown, arrow, 1.25, 512, 384, blue);
-        if (!difference.empty()) Sleep(10);
-    }
-    EXPECT_EQ(difference, "");
+    EXPECT_EQ(WaitForPointer(arrow, 1.25, 512, 384, blue), "");
 }
 
 // Turned half round, the desktop position (200, 150) is (600, 450) on the
@@ -802,14 +748,7 @@ TEST_F(ShrinkPanelPointerUpsideDown, ThePointerTurnsWithTheDesktopAndScales) {
     SetShape(arrow, 100, 100);
     Move(200, 150);
 
-    std::string difference = "the panel is dark";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!difference.empty() && std::chrono::steady_clock::now() < deadline) {
-        if (const std::optional<sim::scanout::PipePicture> shown = Shown())
-            difference = PointerDifference(*shown, arrow, 1.25, 768, 576, blue, true);
-        if (!difference.empty()) Sleep(10);
-    }
-    EXPECT_EQ(difference, "");
+    EXPECT_EQ(WaitForPointer(arrow, 1.25, 768, 576, blue, true), "");
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // stand-in: a scene drawn with GDI calls lands in the driver's primary, and
 // its PNG shows the same pixels.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -109,18 +108,6 @@ void CheckScene(HDC screen, COLORREF grey) {
     }
 }
 
-std::vector<BYTE> ReadPng(const std::string& path, int* width, int* height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<BYTE> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    *width = static_cast<int>(image.width);
-    *height = static_cast<int>(image.height);
-    return rgb;
-}
-
 TEST_F(SceneTest, SceneLandsInThePrimaryAndItsPicture) {
     Start(kTestModeRgb32);
     DrawScene(screen, objects);
@@ -139,11 +126,12 @@ TEST_F(SceneTest, SceneLandsInThePrimaryAndItsPicture) {
     const std::string path = (std::filesystem::temp_directory_path() / "gpe_scene_test.png").string();
     std::string error;
     ASSERT_TRUE(gdi::WritePng(path, screen, &error)) << error;
-    int width = 0, height = 0;
-    const std::vector<BYTE> rgb = ReadPng(path, &width, &height);
+    DWORD width = 0, height = 0;
+    std::vector<BYTE> rgb;
+    ASSERT_TRUE(gdi::ReadRgbPng(path, &width, &height, &rgb, &error)) << error;
     std::remove(path.c_str());
-    ASSERT_EQ(width, kTestWidth);
-    ASSERT_EQ(height, kTestHeight);
+    ASSERT_EQ(width, static_cast<DWORD>(kTestWidth));
+    ASSERT_EQ(height, static_cast<DWORD>(kTestHeight));
     for (int y = 0; y < kTestHeight; ++y) {
         for (int x = 0; x < kTestWidth; ++x) {
             const BYTE* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
