@@ -561,6 +561,12 @@ protected:
     static constexpr WORD KEY = 0xF81F;
     static constexpr DWORD LINES = 100;
 
+    static void FillRect(GPESurf* surface, RECTL r, WORD value) {
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            auto* row = reinterpret_cast<WORD*>(surface->GetPtr(0, static_cast<int>(y)));
+            for (LONG x = r.left; x < r.right; ++x) row[x] = value;
+        }
+    }
     void PaintKeyLines() {
         GPESurf* primary = device_->PrimarySurface();
         FillRect(primary, {0, 0, primary->Width(), primary->Height()}, 0xFFFF);
