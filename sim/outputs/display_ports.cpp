@@ -246,6 +246,9 @@ DpSink& DpPort::Plug(std::vector<BYTE> edid, std::vector<BYTE> edid2) {
     std::lock_guard<std::recursive_mutex> hold(board_.Lock());
     sink_ = std::make_unique<DpSink>(board_.Lock(), std::move(edid), std::move(edid2));
     SetHotPlugState(HOTPLUG_SINK);
+    // The plug event the driver's poll looks for, until the driver acknowledges it.
+    const DWORD event = index_ == 0 ? ::outputs::HOTPLUG_WATCH_PORT1 : ::outputs::HOTPLUG_WATCH_PORT2;
+    board_.Mmio().Poke(::outputs::HOTPLUG_WATCH, board_.Mmio().Peek(::outputs::HOTPLUG_WATCH) | event);
     return *sink_;
 }
 

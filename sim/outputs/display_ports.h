@@ -171,7 +171,8 @@ class DpPort {
 public:
     DpPort(Board& board, unsigned index);
 
-    // A new sink behind the port, shown by hot-plug.
+    // A new sink behind the port, shown by hot-plug and by its plug event in
+    // 0x1280 (bit 11 for the first port, bit 13 for the second).
     DpSink& Plug(std::vector<BYTE> edid = {}, std::vector<BYTE> edid2 = {});
     // No sink, and hot-plug shows none.
     void Unplug();

@@ -17,8 +17,8 @@
 //  - holds the HD Audio stream format at 0xC4D8 that the audio side sets
 //    (SetAudioFormat); the driver only reads it;
 //  - reports a plugged sink on the connector's hot-plug: bits 30-31 of 0xC730
-//    (01b a sink, 10b none), and bit 11 of 0x1280 set at each plug (plain
-//    storage otherwise: the driver's own writes set the bit too).
+//    (01b a sink, 10b none), and bit 11 of 0x1280 set at each plug (a 1
+//    written there clears it).
 //
 // The monitor shows the picture of the pipe that feeds its link, with that
 // pipe's decoded timing and PLL clock, keeps the InfoFrames it received and

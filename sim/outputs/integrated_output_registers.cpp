@@ -1,5 +1,5 @@
 // The registers of the integrated outputs' block (+0xC000) that the encoder,
-// PHY and DisplayPort models read as stored, and the hot-plug watch word.
+// PHY and DisplayPort models read as stored, and the hot-plug event word.
 // The models with behaviour behind a register declare their own rows; these
 // are the rest the chip has, so that a write anywhere else is seen.
 #include "driver/core/regs/dp_regs.h"
@@ -26,7 +26,12 @@ void InstallIntegratedOutputRegisters(Board& board) {
         for (const DWORD offset : {dp_regs::CONTROL_2, dp_regs::STREAM_CONTROL, dp_regs::PHY_CONTROL, dp_regs::PHY_WORD_0,
                                    dp_regs::PHY_WORD_1, dp_regs::PHY_WORD_2, dp_regs::PHY_WORD_3})
             mmio.DeclareStorage("output PHY", dp_regs::PortRegister(port, offset));
-    mmio.DeclareStorage("hot-plug watch", ::outputs::HOTPLUG_WATCH);
+    // The connectors' plug events: a plug sets its port's bit and the driver
+    // acknowledges it with a 1, so a pass of the driver's poll sees each plug
+    // once and leaves a sink that stays plugged alone.
+    constexpr DWORD events = ::outputs::HOTPLUG_WATCH_PORT1 | ::outputs::HOTPLUG_WATCH_PORT2;
+    mmio.AddRegister({.name = "hot-plug events", .offset = ::outputs::HOTPLUG_WATCH, .writable = ~events,
+                      .clearOnWrite = events});
 }
 
 }  // namespace sim::outputs

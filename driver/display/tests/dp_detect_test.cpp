@@ -57,9 +57,18 @@ TEST_P(DpDetection, ConnectsExactlyThePortsWithAnAnsweringSink) {
     EXPECT_EQ(ConnectedDevices & 0x1, 0x1u);
     EXPECT_EQ(DpDevices[0].SinkPresent, GetParam().connected & DP1 ? 1u : 0u);
     EXPECT_EQ(DpDevices[1].SinkPresent, GetParam().connected & DP2 ? 1u : 0u);
-    const DWORD watch = board.Board().Mmio().Peek(0x1280);
-    EXPECT_EQ((watch & 0x800) != 0, (GetParam().connected & DP1) != 0);
-    EXPECT_EQ((watch & 0x2000) != 0, (GetParam().connected & DP2) != 0);
+    // Each sink found has its port's plug event acknowledged; with none found
+    // the events are left for the poll.
+    const DWORD events = board.Board().Mmio().Peek(0x1280);
+    if (GetParam().connected & DP1) {
+        EXPECT_EQ(events & 0x800, 0u);
+    }
+    if (GetParam().connected & DP2) {
+        EXPECT_EQ(events & 0x2000, 0u);
+    }
+    if (!GetParam().connected) {
+        EXPECT_TRUE(board.Board().Mmio().Log().At(0x1280).empty());
+    }
     const bool dp1Asked = GetParam().dp1 != Plugged::Nothing;
     const bool dp2Asked = GetParam().dp2 != Plugged::Nothing;
     for (unsigned port : {0u, 1u}) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "driver/core/regs/hdmi_regs.h"
 #include "driver/display/display_engine.h"
 #include "driver/display/mode_table.h"
 #include "driver/display/output_poll.h"
@@ -119,6 +120,26 @@ TEST_F(IntegratedHdmi, DviSinkHandsTheConnectorToTheDviTwin) {
     EXPECT_STREQ(DviDevices[0].monitor.name, "DELL U2212HM");
 }
 
+// A sink that stays plugged is left alone: once its plug is acknowledged, a
+// pass neither switches the encoder off nor programs it again, so the picture
+// never blinks every five seconds.
+TEST_F(IntegratedHdmi, SinkThatStaysPluggedIsNotBroughtUpAgain) {
+    OutputPollPass();  // the plug of the monitor attached at power-on
+    ASSERT_TRUE(HdmiLit());
+    ASSERT_EQ(board_.Board().Mmio().Peek(0x1280) & 0x800, 0u);
+    board_.Board().Mmio().Log().Clear();
+
+    OutputPollPass();
+    OutputPollPass();
+
+    EXPECT_TRUE(HdmiLit());
+    // The audio clock thread keeps writing CTS; only a bring-up or a switch-off
+    // writes these.
+    const sim::WriteLog& log = board_.Board().Mmio().Log();
+    for (const DWORD offset : {hdmi_regs::ENCODER_ENABLE, hdmi_regs::CONTROL, hdmi_regs::PACKET_SELECT})
+        EXPECT_TRUE(log.At(offset).empty()) << std::hex << offset;
+}
+
 TEST_F(IntegratedHdmi, InactiveOutputsAreNotPolled) {
     SetActiveOutputDevices(0x3);
     monitor_->Unplug();
@@ -153,20 +174,23 @@ TEST(TransmitterPoll, LostReceiverPowersTheTransmitterDown) {
     EXPECT_EQ(senseReads, 200u);
 }
 
+// The set-up with such records also acknowledges a plug event still pending
+// from before it: the sinks it set up are not brought up again by the poll.
 TEST(OutputPollThread, StartsOnceAndOnlyWithHdmiOrDisplayPortRecords) {
     OutputBoard board(RK80);
     AddCrt(0);
+    board.Board().Mmio().Poke(0x1280, 0x800);  // a sink plugged at power-on
     const unsigned before = platform::RunningThreadCount();
     SetupOutputDevices();
     EXPECT_EQ(platform::RunningThreadCount(), before);
-    EXPECT_EQ(board.Board().Mmio().Peek(0x1280) & 0x800, 0u);
+    EXPECT_EQ(board.Board().Mmio().Peek(0x1280) & 0x800, 0x800u);
 
     AddDp(DP_KIND_DP1, 0, 0x10);
     SetupOutputDevices();
     SetupOutputDevices();
 
     EXPECT_EQ(platform::RunningThreadCount(), before + 1);
-    EXPECT_EQ(board.Board().Mmio().Peek(0x1280) & 0x800, 0x800u);
+    EXPECT_EQ(board.Board().Mmio().Peek(0x1280) & 0x800, 0u);
 }
 
 TEST(GrowToLargestTiming, TakesTheLargestWidthAndHeightEachOnItsOwn) {

@@ -138,6 +138,7 @@ TEST(OutputRace, SwitchesAndDetectionPassesNeverInterleave) {
     std::thread detection([&] {
         for (size_t pass = 0; pass < PASSES; ++pass) {
             if (pass % 8 == 0) DetectOutputDevices(ALL_OUTPUTS);
+            hdmi.Plug();  // a plug event for every pass, so each one brings the HDMI up
             OutputPollPass();
             {
                 DisplayEngineLock hold;
