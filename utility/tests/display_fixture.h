@@ -31,11 +31,6 @@ constexpr int kListId = 2304, kApplyId = 2457;
 constexpr int Picture(Record r) { return 1 + r; }
 constexpr int Checkbox(Record r) { return 17 + r; }
 
-inline std::vector<BYTE> Dwords(std::initializer_list<DWORD> words) {
-    std::vector<BYTE> bytes(words.size() * 4);
-    if (!bytes.empty()) std::memcpy(bytes.data(), std::data(words), bytes.size());
-    return bytes;
-}
 // One call of a UtilityEscape request answered by the tap.
 inline void Answer(DWORD request, int result, std::initializer_list<DWORD> words = {}) {
     gdi::ArmEscapeAnswer(UtilityEscape, request, result, Dwords(words));
@@ -43,8 +38,6 @@ inline void Answer(DWORD request, int result, std::initializer_list<DWORD> words
 
 class DisplayBoard : public UtilityBoard {
 protected:
-    using Step = std::function<void()>;
-
     // RK80 at 640 x 480 with the CRT, a 1024 x 768 panel, an NTSC TV, a DVI
     // monitor and an HDMI monitor; `active` switched on at the start.
     static BoardSetup AllSinks(DWORD active) {
@@ -69,42 +62,14 @@ protected:
         return setup;
     }
 
-    // WinMain with the Display tab chosen first (`beforePage` runs before
+    // WinMain with the Display tab chosen first (`beforeSheet` runs before
     // the sheet is made), then one step per idle turn; the sheet is
     // cancelled when the steps are done.
     int RunOnDisplayPage(std::vector<Step> steps, Step beforeSheet = nullptr) {
         if (beforeSheet) beforeSheet();
-        steps.insert(steps.begin(), [] { ShowTab(u"Display"); });
-        size_t next = 0;
-        wt::SetIdleScript([&] {
-            if (next < steps.size()) {
-                steps[next++]();
-                return true;
-            }
-            HWND sheet = Sheet();
-            return sheet && wt::ActiveModal() == sheet && wt::PressCancel(sheet);
-        });
-        const int result = RunUtility();
-        wt::SetIdleScript(nullptr);
-        return result;
+        return RunOnTab(u"Display", std::move(steps));
     }
-
-    static void ShowTab(std::u16string_view title) {
-        const auto tabs = wt::SheetTabs(Sheet());
-        for (size_t i = 0; i < tabs.size(); ++i)
-            if (tabs[i] == title) {
-                ASSERT_TRUE(wt::ActivateTab(Sheet(), static_cast<int>(i)));
-                return;
-            }
-        FAIL() << "no tab " << platform::Narrow(std::u16string(title));
-    }
-    static HWND Page() {
-        const auto tabs = wt::SheetTabs(Sheet());
-        const auto pages = wt::SheetPages(Sheet());
-        for (size_t i = 0; i < tabs.size(); ++i)
-            if (tabs[i] == u"Display") return pages[i];
-        return nullptr;
-    }
+    static HWND Page() { return PageOf(u"Display"); }
     static HWND List() { return wt::FindChild(Page(), kListId); }
     static HWND Apply() { return wt::FindChild(Page(), kApplyId); }
     static HWND PictureOf(Record r) { return wt::FindChild(List(), Picture(r)); }

@@ -23,60 +23,19 @@ constexpr const char16_t* kDriverKeyPath = u"Drivers\\Display\\Tamber";
 constexpr int kRadio0 = 2048, kApply = 2052, kClockwise = 2054, kAnticlockwise = 2055, kSample = 2056;
 constexpr int kRestartNow = 848, kRestartLater = 849;
 
-inline std::vector<BYTE> Words(std::initializer_list<DWORD> words) {
-    std::vector<BYTE> bytes(words.size() * 4);
-    std::memcpy(bytes.data(), std::data(words), bytes.size());
-    return bytes;
-}
 
 // GetRotationRequest answered by the tap: {orientation, restart flag}.
 inline void ArmRotationAnswer(int result, DWORD orientation, DWORD restartFlag) {
-    gdi::ArmEscapeAnswer(UtilityEscape, 31, result, Words({orientation, restartFlag}));
+    gdi::ArmEscapeAnswer(UtilityEscape, 31, result, Dwords({orientation, restartFlag}));
 }
 
 class RotateBoard : public UtilityBoard {
 protected:
-    using Step = std::function<void()>;
-
-    // WinMain with the Rotate tab chosen first (`beforePage` runs right
-    // before the page is made), then one step per idle turn (inside any
-    // dialog or box a step opens); the sheet is cancelled when the steps are
-    // done and it is still open. WinMain's result.
+    // `beforePage` runs right before the page is made.
     int RunOnRotatePage(std::vector<Step> steps, Step beforePage = nullptr) {
-        steps.insert(steps.begin(), [beforePage] {
-            if (beforePage) beforePage();
-            ShowTab(u"Rotate");
-        });
-        size_t next = 0;
-        wt::SetIdleScript([&] {
-            if (next < steps.size()) {
-                steps[next++]();
-                return true;
-            }
-            HWND sheet = Sheet();
-            return sheet && wt::ActiveModal() == sheet && wt::PressCancel(sheet);
-        });
-        const int result = RunUtility();
-        wt::SetIdleScript(nullptr);
-        return result;
+        return RunOnTab(u"Rotate", std::move(steps), std::move(beforePage));
     }
-
-    static void ShowTab(std::u16string_view title) {
-        const auto tabs = wt::SheetTabs(Sheet());
-        for (size_t i = 0; i < tabs.size(); ++i)
-            if (tabs[i] == title) {
-                ASSERT_TRUE(wt::ActivateTab(Sheet(), static_cast<int>(i)));
-                return;
-            }
-        FAIL() << "no tab " << platform::Narrow(std::u16string(title));
-    }
-    static HWND Page() {
-        const auto tabs = wt::SheetTabs(Sheet());
-        const auto pages = wt::SheetPages(Sheet());
-        for (size_t i = 0; i < tabs.size(); ++i)
-            if (tabs[i] == u"Rotate") return pages[i];
-        return nullptr;
-    }
+    static HWND Page() { return PageOf(u"Rotate"); }
     static HWND On(int id) { return wt::FindChild(Page(), id); }
     static HWND Radio(DWORD orientation) { return On(kRadio0 + static_cast<int>(orientation)); }
     static HWND RestartDialogWindow() { return FindWindowW(nullptr, u"Restart Message"); }

@@ -308,7 +308,7 @@ TEST_P(RestartOffer, FollowsTheTurnFromTheDriversOrientation) {
     EXPECT_EQ(offered, c.offered);
     const auto sent = Sent(32);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0], Words({32, 0, c.selected}));
+    EXPECT_EQ(sent[0], Dwords({32, 0, c.selected}));
     EXPECT_EQ(Registry(kDriverKeyPath, u"RotationDegree"), c.selected);
     EXPECT_EQ(Registry(kRotateKeyPath, u"OrientationStatus"), c.selected);
     EXPECT_TRUE(Boxes().empty());

@@ -126,7 +126,7 @@ TEST_P(RestartNow, AppliesEveryPageThenResetsAndTheBoardComesUpTurned) {
         EXPECT_EQ(Board().MachineResets(), 1u);
         const auto writes = Board().Ports().WritesTo(0xCF9);
         EXPECT_TRUE(!writes.empty() && (writes.back().value & 0x6) == 0x6);
-        EXPECT_EQ(Sent(32), (std::vector<std::vector<BYTE>>{Words({32, 0, 3})}));
+        EXPECT_EQ(Sent(32), (std::vector<std::vector<BYTE>>{Dwords({32, 0, 3})}));
         return HasFailure() ? 1 : 0;
     });
     ASSERT_EQ(first, 0) << "the first boot failed or did not end in a machine reset";
@@ -204,7 +204,7 @@ TEST_F(RotateRestart, TakingBackAWaitingChoiceReachesTheDriverWithoutARestart) {
         EXPECT_TRUE(firstOffered);
         EXPECT_EQ(waiting, 1u);
         EXPECT_FALSE(secondOffered) << "a restart was offered";
-        EXPECT_EQ(Sent(32), (std::vector<std::vector<BYTE>>{Words({32, 0, 1}), Words({32, 0, 0})}));
+        EXPECT_EQ(Sent(32), (std::vector<std::vector<BYTE>>{Dwords({32, 0, 1}), Dwords({32, 0, 0})}));
         EXPECT_EQ(Registry(kDriverKeyPath, u"RotationDegree"), 0u);
         EXPECT_EQ(Registry(kRotateKeyPath, u"OrientationStatus"), 0u);
         EXPECT_TRUE(Restart());

@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "driver/display/mode_table.h"
@@ -41,6 +45,13 @@ inline DWORD ModeRow(DWORD width, DWORD height, DWORD bpp) {
     }
     ADD_FAILURE() << "no mode " << width << "x" << height << "x" << bpp;
     return 0;
+}
+
+// The bytes of a request's or an answer's words.
+inline std::vector<BYTE> Dwords(std::initializer_list<DWORD> words) {
+    std::vector<BYTE> bytes(words.size() * 4);
+    if (!bytes.empty()) std::memcpy(bytes.data(), std::data(words), bytes.size());
+    return bytes;
 }
 
 struct RegistryDword {
@@ -97,6 +108,48 @@ protected:
 
     // The sheet open now, or null.
     static HWND Sheet() { return FindWindowW(nullptr, kUtilityCaption); }
+
+    using Step = std::function<void()>;
+
+    // WinMain with the tab `title` chosen first (`beforeTab` runs right
+    // before), then one step per idle turn (inside any dialog or box a step
+    // opens); the sheet is cancelled when the steps are done and it is still
+    // open. WinMain's result.
+    int RunOnTab(std::u16string_view title, std::vector<Step> steps, Step beforeTab = nullptr) {
+        steps.insert(steps.begin(), [title, beforeTab] {
+            if (beforeTab) beforeTab();
+            ShowTab(title);
+        });
+        size_t next = 0;
+        wt::SetIdleScript([&] {
+            if (next < steps.size()) {
+                steps[next++]();
+                return true;
+            }
+            HWND sheet = Sheet();
+            return sheet && wt::ActiveModal() == sheet && wt::PressCancel(sheet);
+        });
+        const int result = RunUtility();
+        wt::SetIdleScript(nullptr);
+        return result;
+    }
+    static void ShowTab(std::u16string_view title) {
+        const auto tabs = wt::SheetTabs(Sheet());
+        for (size_t i = 0; i < tabs.size(); ++i)
+            if (tabs[i] == title) {
+                ASSERT_TRUE(wt::ActivateTab(Sheet(), static_cast<int>(i)));
+                return;
+            }
+        FAIL() << "no tab " << platform::Narrow(std::u16string(title));
+    }
+    // The page under the tab `title`, or null.
+    static HWND PageOf(std::u16string_view title) {
+        const auto tabs = wt::SheetTabs(Sheet());
+        const auto pages = wt::SheetPages(Sheet());
+        for (size_t i = 0; i < tabs.size(); ++i)
+            if (tabs[i] == title) return pages[i];
+        return nullptr;
+    }
 
     // Message boxes shown so far, as "caption / text".
     static std::vector<std::string> Boxes() {
