@@ -14,6 +14,7 @@
 
 #include "driver/core/hal_info.h"
 #include "driver/core/hw_globals.h"
+#include "driver/core/rotation_refresh.h"
 #include "driver/core/tests/mode_set_fixture.h"
 #include "platform/ddraw/runtime.h"
 #include "platform/memory.h"
@@ -54,6 +55,12 @@ public:
         if (!device_) return;
         runtime_ = ddraw::Runtime::Open(&HalInitialize, DisplayFormat(device_->PrimarySurface()->Bpp()));
     }
+
+    // A software-turned desktop's refresh thread polls the board: it ends
+    // before the board goes.
+    ~HalBoard() { StopRotationRefresh(); }
+    HalBoard(const HalBoard&) = delete;
+    HalBoard& operator=(const HalBoard&) = delete;
 
     bool Ready() const { return device_ && runtime_; }
     Tamber& Device() { return *device_; }

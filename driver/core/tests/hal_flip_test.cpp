@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "driver/core/driver_config.h"
-#include "driver/core/rotation_refresh.h"
 #include "driver/core/tests/hal_fixture.h"
 #include "driver/display/output_manager.h"
 #include "platform/debug.h"
@@ -255,10 +254,6 @@ TEST(PrimaryFlipBusy, FlipWithoutAWaitFlagWhileAFlipIsPendingIsRefused) {
 TEST(SoftwareRotatedFlip, WritesNoStartRegisterAndTheRotationThreadShowsTheBuffer) {
     // RK50 turns the desktop with the CPU-driven refresh.
     HalBoard board({.chip = CHIP_RK50, .rotation = 1});
-    // The refresh thread polls the board: it ends before the board goes.
-    struct StopRefresh {
-        ~StopRefresh() { StopRotationRefresh(); }
-    } stopRefresh;
     ASSERT_TRUE(board.Ready());
     ASSERT_EQ(board.Device().HardwareRotation, 0u);
     Settle(board);
