@@ -108,9 +108,12 @@ TEST_P(AdapterRecord, DescribesTheBoardTheDriverRunsOn) {
     EXPECT_EQ(b.FrameBufferPhysical() == 0xD8000000u, c.proxyBases);
 
     // The virtual bases reach the board's register window and video memory.
-    const unsigned reads = b.Engine().Reads();
-    READ_REGISTER_ULONG(reinterpret_cast<PULONG>(info->RegisterVirtBase + sim::EngineStatus::kOffset));
-    EXPECT_EQ(b.Engine().Reads(), reads + 1);
+    // (A scratch word of this test's board: the refresh threads also read
+    // the engine status.)
+    constexpr DWORD SCRATCH = 0x7F00;
+    b.Mmio().DeclareStorage("outside driver's probe (test)", SCRATCH);
+    WRITE_REGISTER_ULONG(reinterpret_cast<PULONG>(info->RegisterVirtBase + SCRATCH), 0x5AA5C33C);
+    EXPECT_EQ(b.MmioLatch(SCRATCH), 0x5AA5C33Cu);
     DWORD physical = 0;
     ASSERT_TRUE(platform::PhysicalAddressOf(info->FrameBufferVirtBase, &physical));
     EXPECT_EQ(physical, b.FrameBufferPhysical());
