@@ -3,14 +3,13 @@
 // monitor shows.
 #pragma once
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/testing/eventually.h"
 #include "sim/scanout/scanout.h"
 #include "tools/board/test_scene.h"
 #include "utility/escape/escape_client.h"
@@ -72,13 +71,8 @@ protected:
     int TurnedSceneMismatches(DWORD rotation) {
         auto* scanout = Board().Find<sim::scanout::Scanout>();
         if (!scanout) return -1;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         int wrong = -1;
-        while (std::chrono::steady_clock::now() < deadline) {
-            wrong = Mismatches(scanout->Pipe(0), rotation);
-            if (wrong == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        platform::testing::Eventually([&] { return (wrong = Mismatches(scanout->Pipe(0), rotation)) == 0; });
         return wrong;
     }
 

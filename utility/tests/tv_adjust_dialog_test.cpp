@@ -6,6 +6,7 @@
 // panel's scaler behind an LCD's arrows.
 #include <algorithm>
 
+#include "platform/testing/eventually.h"
 #include "platform/threads.h"
 #include "utility/tests/tv_adjust_fixture.h"
 
@@ -307,12 +308,7 @@ TEST_F(TvAdjustLcd, OffersSizeAndPositionWithoutAskingAndEachPressReachesTheScal
     };
     // The panel's picture once it differs from `was` (the scaler is set by the output thread).
     const auto changedFrom = [&](const sim::scanout::PipePicture& was) {
-        for (int i = 0; i < 1000; ++i) {
-            const auto now = picture();
-            if (now.pixels != was.pixels) return true;
-            Sleep(5);
-        }
-        return false;
+        return platform::testing::Eventually([&] { return picture().pixels != was.pixels; });
     };
     RunDialog({[&] {
         std::vector<DWORD> numbers = TakeNumbers();

@@ -11,20 +11,14 @@
 #include <thread>
 
 #include "audio/wave/tests/wave_rig.h"
+#include "platform/testing/eventually.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Waits until `done` holds, for at most five seconds.
+// Waits until `done` holds.
 template <typename Done>
 bool WaitFor(Done done) {
-    const auto until = Clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (Clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    return platform::testing::Eventually(done, std::chrono::microseconds(200));
 }
 
 struct Lane {

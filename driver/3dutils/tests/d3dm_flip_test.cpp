@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "driver/2d/tests/blt_harness.h"
 #include "driver/2d/tests/turned_monitor.h"
 #include "driver/3dutils/tests/d3dm_proxy_board.h"
 #include "platform/debug.h"
+#include "platform/testing/eventually.h"
 #include "sim/scanout/scanout.h"
 
 namespace d3dm_test {
@@ -107,13 +107,9 @@ TEST(ProxyFlip, UnderSoftwareRotationTheFlipAndTheDesktopReachTheMonitorTurned) 
     Fill16(back, TEAL);
     Fill16(primary, RED);
 
-    // What the monitor shows once the refresh has copied, within a bound.
+    // What the monitor shows once the refresh has copied.
     auto eventually = [&](const auto& holds) {
-        for (int i = 0; i < 200; ++i) {
-            if (holds(Shown(board))) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        return false;
+        return platform::testing::Eventually([&] { return holds(Shown(board)); }, std::chrono::milliseconds(25));
     };
     const D3DMCallerSurface shown = CallerRecord(primary), target = CallerRecord(back);
     const D3DMFlipRequest flip{&shown, &target};

@@ -18,6 +18,7 @@
 #include "driver/core/hw_globals.h"
 #include "driver/core/rotation_refresh.h"
 #include "platform/gdi/gdi.h"
+#include "platform/testing/eventually.h"
 #include "platform/threads.h"
 #include "sim/engine3d/engine3d.h"
 #include "sim/scanout/scanout.h"
@@ -95,13 +96,8 @@ TEST_P(RotationRefreshPicture, SceneAppearsTurnedOnTheMonitor) {
 
     auto* scanout = board.Board().Find<sim::scanout::Scanout>();
     ASSERT_NE(scanout, nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int wrong = -1;
-    while (std::chrono::steady_clock::now() < deadline) {
-        wrong = Mismatches(scanout->Pipe(0), turned);
-        if (wrong == 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    platform::testing::Eventually([&] { return (wrong = Mismatches(scanout->Pipe(0), turned)) == 0; });
     EXPECT_EQ(wrong, 0) << "the monitor never showed the turned scene (-1: picture of another size)";
     // The module's unload would end the thread; the board goes first here.
     StopRotationRefresh();
@@ -146,9 +142,7 @@ TEST(RotationRefreshUnload, UnloadingStopsTheThread) {
         ASSERT_TRUE(gdi::EnableDevice(0));
         ASSERT_TRUE(gdi::SetDisplayMode(0, 0));
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (engine->Draws() < 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    platform::testing::Eventually([&] { return engine->Draws() >= 2; });
     ASSERT_GE(engine->Draws(), 2u) << "the refresh thread never drew";
     gdi::StopDisplay();
     const unsigned afterUnload = engine->Draws();

@@ -13,6 +13,7 @@
 #include "driver/core/tests/hal_fixture.h"
 #include "driver/display/output_manager.h"
 #include "platform/debug.h"
+#include "platform/testing/eventually.h"
 #include "platform/threads.h"
 
 namespace hal_test {
@@ -268,11 +269,9 @@ TEST(SoftwareRotatedFlip, WritesNoStartRegisterAndTheRotationThreadShowsTheBuffe
     EXPECT_EQ(board.Board().Mmio().Log().Between(block + 0x214, block + 0x218).size(), startWrites);
     EXPECT_EQ(RotationSourceOffset, target);
     EXPECT_EQ(board.Display().ScannedStart(0), scanned);
-    bool shown = false;
-    for (int tries = 0; tries < 2000 && !shown; ++tries) {  // at most 20 s: the thread runs once a refresh
-        shown = board.Picture(0).At(320, 240) == GREEN_RGB && board.Picture(0).At(5, 5) == GREEN_RGB;
-        if (!shown) Sleep(10);
-    }
+    const bool shown = platform::testing::Eventually([&] {  // the thread runs once a refresh
+        return board.Picture(0).At(320, 240) == GREEN_RGB && board.Picture(0).At(5, 5) == GREEN_RGB;
+    });
     EXPECT_TRUE(shown) << "the rotation refresh does not show the flipped buffer";
 }
 

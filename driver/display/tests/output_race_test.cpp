@@ -21,6 +21,7 @@
 #include "driver/display/tests/edid_corpus.h"
 #include "driver/display/tests/output_board.h"
 #include "platform/ddk.h"
+#include "platform/testing/eventually.h"
 #include "sim/i2c/i2c_buses.h"
 #include "sim/i2c/i2c_devices.h"
 #include "sim/outputs/hdmi_monitor.h"
@@ -157,9 +158,7 @@ TEST(OutputRace, SwitchesAndDetectionPassesNeverInterleave) {
                 ++wrongSwitch;
         }
         if (request & HDMI_BIT) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-            while (!clockValuesFit() && std::chrono::steady_clock::now() < until) pause();
-            if (!clockValuesFit()) ++staleClock;
+            if (!platform::testing::Eventually(clockValuesFit, std::chrono::milliseconds(1))) ++staleClock;
         }
         pause();
     }

@@ -51,12 +51,13 @@ TEST_F(ShrinkAdjust, PositionAndSizeMoveAndContractThePicture) {
     // columns 42 .. 1041 and lines 32 .. 775 before the clip to the panel.
     Request({SetTvSizeRequest, LCD1, 256 - 12, 192 - 12}, 0);
     Request({SetTvPositionRequest, LCD1, 256 + 30, 192 + 20}, 0);
-    const auto moved = WaitFor([](const auto& p) { return p.At(41, 384) == kBlack && p.At(512, 31) == kBlack; });
-    ASSERT_TRUE(moved.has_value()) << "the picture did not move";
-    EXPECT_EQ(moved->picture.At(43, 384), kRed);
-    EXPECT_EQ(moved->picture.At(1020, 384), kRed);
-    EXPECT_EQ(moved->picture.At(512, 33), kRed);
-    EXPECT_EQ(moved->picture.At(512, 766), kRed);
+    // The refresh pass draws while the panel scans out, so a frame may show
+    // a pass half done: the wait is for one frame showing all of the move.
+    const auto moved = WaitFor([](const auto& p) {
+        return p.At(41, 384) == kBlack && p.At(512, 31) == kBlack && p.At(43, 384) == kRed &&
+               p.At(1020, 384) == kRed && p.At(512, 33) == kRed && p.At(512, 766) == kRed;
+    });
+    ASSERT_TRUE(moved.has_value()) << "the picture did not move and contract";
     EXPECT_EQ(Request({GetTvSizeRequest, LCD1}, 2), (std::vector<DWORD>{244, 180}));
     EXPECT_EQ(Request({GetTvPositionRequest, LCD1}, 2), (std::vector<DWORD>{286, 212}));
     EXPECT_EQ(platform::GetRegistryDword(kDriverKey, u"ShrinkIGA2_XContraction"), 244u);

@@ -33,6 +33,7 @@
 #include "platform/debug.h"
 #include "platform/gpe/surface_heap.h"
 #include "platform/registry.h"
+#include "platform/testing/eventually.h"
 #include "platform/threads.h"
 #include "sim/outputs/display_ports.h"
 #include "sim/outputs/hdmi_monitor.h"
@@ -130,19 +131,21 @@ TEST_F(ShrinkPanelContracted, TheInsideAgreesWithPixmansBilinearScale) {
     const int bound = 8 + 4;  // one 5-bit step, and pixman's interpolation weights
 
     int worst = 255;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (worst > bound && std::chrono::steady_clock::now() < deadline) {
-        Sleep(20);
-        const std::optional<sim::outputs::PanelPicture> shown = panel_->Received();
-        if (!shown || shown->picture.width != 1024 || shown->picture.height != 768) continue;
-        worst = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const sim::scanout::Rgb c = shown->picture.At(static_cast<DWORD>(left + x), static_cast<DWORD>(top + y));
-                const uint32_t argb = 0xFF000000u | uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
-                worst = std::max(worst, Difference(argb, expected.At(x, y), 0x00FFFFFF));
-            }
-    }
+    platform::testing::Eventually(
+        [&] {
+            const std::optional<sim::outputs::PanelPicture> shown = panel_->Received();
+            if (!shown || shown->picture.width != 1024 || shown->picture.height != 768) return false;
+            worst = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const sim::scanout::Rgb c =
+                        shown->picture.At(static_cast<DWORD>(left + x), static_cast<DWORD>(top + y));
+                    const uint32_t argb = 0xFF000000u | uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
+                    worst = std::max(worst, Difference(argb, expected.At(x, y), 0x00FFFFFF));
+                }
+            return worst <= bound;
+        },
+        std::chrono::milliseconds(20));
     EXPECT_LE(worst, bound);
 }
 
@@ -196,7 +199,7 @@ TEST_F(ShrinkPanel, TheStopWaitsForAPassStillCopyingBeforeItFreesTheSurface) {
     Blitter3D* blitter = Blitter3DInstance;
     const DWORD heapBefore = VideoHeap->Available();
     blitter->Lock();  // the next pass blocks inside its blit
-    Sleep(50);
+    Sleep(200);       // time for the pass to get there, even on a loaded machine
     PipeMode = 4;
     std::atomic<bool> stopped{false};
     std::thread stopper([&] {
@@ -340,11 +343,10 @@ TEST_F(ShrinkDp, TheMonitorShowsTheDesktopScaledToItsOwnTiming) {
     Fill16(device_->PrimarySurface(), 0xF800);
     const sim::scanout::Rgb red{0xFF, 0, 0};
     std::optional<sim::scanout::PipePicture> shown;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    do {
-        Sleep(10);
+    platform::testing::Eventually([&] {
         shown = DpPicture();
-    } while ((!shown || shown->At(width / 2, height / 2) != red) && std::chrono::steady_clock::now() < deadline);
+        return shown && shown->At(width / 2, height / 2) == red;
+    });
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(shown->startAddress, r->TargetOffset);
     EXPECT_EQ(shown->width, width);
@@ -454,14 +456,12 @@ protected:
     // (a bounded wait).
     std::optional<sim::scanout::PipePicture> WaitForPixel(DWORD x, DWORD y, sim::scanout::Rgb colour) {
         std::optional<sim::scanout::PipePicture> shown;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        do {
-            Sleep(10);
+        platform::testing::Eventually([&] {
             const std::optional<sim::outputs::ReceivedPicture> received = Received();
-            if (!received) continue;
+            if (!received) return false;
             shown = board_->Board().Find<sim::scanout::Scanout>()->Pipe(received->pipe);
-        } while ((!shown || shown->pixels.size() <= y * shown->width + x || shown->At(x, y) != colour) &&
-                 std::chrono::steady_clock::now() < deadline);
+            return shown->pixels.size() > y * shown->width + x && shown->At(x, y) == colour;
+        });
         return shown;
     }
     void FillDesktop(WORD value) { Fill16(device_->PrimarySurface(), value); }
@@ -620,12 +620,10 @@ TEST_P(ShrinkPanelKeyedOverlay, KeyColouredDesktopPixelsReachTheShrinkSurfaceUnf
 
     // Every key line reaches at least one pixel of the scaled row.
     DWORD found = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
+    platform::testing::Eventually([&] {
         found = KeyPixels(record->ShrinkSurface, 384);
-        if (found >= LINES) break;
-        Sleep(10);
-    }
+        return found >= LINES;
+    });
     EXPECT_NE(record->KeySurfaceA, nullptr);
     EXPECT_NE(record->KeySurfaceB, nullptr);
     EXPECT_GE(found, LINES);
@@ -708,12 +706,11 @@ protected:
     std::string WaitForPointer(const pointer_test::Shape& shape, double scale, int x, int y,
                                sim::scanout::Rgb background, bool upsideDown = false) {
         std::string difference = "the panel is dark";
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!difference.empty() && std::chrono::steady_clock::now() < deadline) {
+        platform::testing::Eventually([&] {
             if (const std::optional<sim::scanout::PipePicture> shown = Shown())
                 difference = PointerDifference(*shown, shape, scale, x, y, background, upsideDown);
-            if (!difference.empty()) Sleep(10);
-        }
+            return difference.empty();
+        });
         return difference;
     }
 

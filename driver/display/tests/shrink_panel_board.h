@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 
 #include "driver/core/tamber.h"
 #include "driver/display/tests/output_board.h"
 #include "platform/registry.h"
+#include "platform/testing/eventually.h"
 #include "platform/threads.h"
 #include "sim/outputs/lcd_panel.h"
 
@@ -56,16 +56,14 @@ protected:
     void FillDesktop(WORD value) { Fill16(device_->PrimarySurface(), value); }
 
     // The panel's picture once it shows what the check wants; nothing when it
-    // never does within the wait, which is long enough for a loaded machine
-    // running under the sanitizers.
+    // never does.
     std::optional<sim::outputs::PanelPicture> WaitFor(const std::function<bool(const sim::scanout::PipePicture&)>& ok) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::optional<sim::outputs::PanelPicture> received = panel_->Received();
-            if (received && received->picture.pixels.size() == 1024u * 768u && ok(received->picture)) return received;
-            Sleep(5);
-        }
-        return std::nullopt;
+        std::optional<sim::outputs::PanelPicture> received;
+        const bool shown = platform::testing::Eventually([&] {
+            received = panel_->Received();
+            return received && received->picture.pixels.size() == 1024u * 768u && ok(received->picture);
+        });
+        return shown ? received : std::nullopt;
     }
     // The panel's picture once its pixel (x, y) has that colour; else what it
     // shows at the end of the wait.
