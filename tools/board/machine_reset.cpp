@@ -17,6 +17,9 @@
 void HaltPumpsOnReset(sim::Board& board) { board.SetResetListener([] { windowing::testing::HaltPumps(); }); }
 
 bool BootBoard(std::optional<sim::Board>& board, const BootPlan& plan, std::string* error) {
+    // A driver still loaded from an earlier boot goes first: its threads
+    // read the board it was started on.
+    gdi::StopDisplay();
     board.emplace(plan.config);
     board->Install();
     if (plan.attach && !plan.attach(*board, error)) return false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/core/device_objects.h"
+#include "driver/core/rotation_refresh.h"
 #include "driver/core/tamber.h"
 #include "platform/gpe/gpe_surf.h"
 #include "platform/registry.h"
@@ -88,9 +89,14 @@ public:
             EXPECT_EQ(device_->SetMode(0, nullptr), S_OK);
         }
     }
+    // A software-turned desktop's refresh thread reads the board's registers
+    // and video memory: it ends before the surfaces and the board go.
     ~BltBoard() {
+        StopRotationRefresh();
         for (GPESurf* s : surfaces_) delete s;
     }
+    BltBoard(const BltBoard&) = delete;
+    BltBoard& operator=(const BltBoard&) = delete;
 
     bool Ready() const { return device_ && device_->PrimarySurface(); }
     const BoardOptions& Options() const { return options_; }

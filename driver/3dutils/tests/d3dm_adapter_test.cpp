@@ -4,6 +4,10 @@
 // what the board itself says.
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -45,12 +49,24 @@ public:
         }
         board_ = std::make_unique<sim::Board>(config);
         board_->Install();
-        started_ = gdi::StartDisplay(u"Orvasta.dll", 1, 0);
+        {
+            // What a start-up creates lives as long as the module by design
+            // and is not given back when the board unloads it.
+#if defined(__SANITIZE_ADDRESS__)
+            __lsan::ScopedDisabler keep;
+#endif
+            started_ = gdi::StartDisplay(u"Orvasta.dll", 1, 0);
+        }
         dc_ = started_ ? CreateDC(u"DISPLAY", nullptr, nullptr, nullptr) : nullptr;
     }
+    // The driver goes before the board: a turned desktop's refresh thread
+    // reads the board's registers until the module's unload ends it.
     ~GdiBoard() {
         if (dc_) DeleteDC(dc_);
+        if (started_) gdi::StopDisplay();
     }
+    GdiBoard(const GdiBoard&) = delete;
+    GdiBoard& operator=(const GdiBoard&) = delete;
 
     bool Ready() const { return dc_ != nullptr; }
     sim::Board& Board() { return *board_; }

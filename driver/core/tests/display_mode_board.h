@@ -16,6 +16,7 @@
 #include "driver/core/device_objects.h"
 #include "driver/core/display_mode.h"
 #include "driver/core/escape.h"
+#include "driver/core/rotation_refresh.h"
 #include "driver/core/tamber.h"
 #include "driver/core/tests/escape_fixture.h"
 #include "driver/display/output_manager.h"
@@ -77,6 +78,12 @@ public:
             screens_.push_back(screen);
         }
     }
+
+    // A software-turned desktop's refresh thread reads the board: it ends
+    // before the board goes.
+    ~DisplayModeBoard() { StopRotationRefresh(); }
+    DisplayModeBoard(const DisplayModeBoard&) = delete;
+    DisplayModeBoard& operator=(const DisplayModeBoard&) = delete;
 
     bool Ready() const {
         for (Tamber* d : devices_)

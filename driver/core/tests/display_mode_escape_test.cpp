@@ -6,14 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "driver/2d/tests/turned_surface.h"
@@ -28,6 +26,7 @@
 #include "platform/debug.h"
 #include "platform/error.h"
 #include "platform/gpe/surface_heap.h"
+#include "platform/testing/eventually.h"
 #include "sim/engine3d/engine3d.h"
 
 namespace {
@@ -500,9 +499,7 @@ PipePicture Settled(DisplayModeBoard& board) {
     auto* engine = board.Board().Find<sim::engine3d::Engine3D>();
     if (engine && !board.Device().HardwareRotation && board.Device().Rotation) {
         const unsigned draws = engine->Draws();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (engine->Draws() < draws + 2 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        platform::testing::Eventually([&] { return engine->Draws() >= draws + 2; });
     }
     return board.Shown("CRT").value_or(PipePicture{});
 }
@@ -531,15 +528,12 @@ TEST_P(DisplayModeRotated, TheMonitorShowsTheTemporaryPrimaryTurnedAndLeaveResto
     }
     const std::vector<bool> light = TurnedCheckerboard(sw, sh, c.rotation);
     // Under software rotation the refresh thread brings it to the monitor.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int wrong = -1;
     PipePicture shown;
-    do {
+    platform::testing::Eventually([&] {
         shown = board.Shown("CRT").value_or(PipePicture{});
-        wrong = Mismatches(shown, light, !c.hardware);
-        if (wrong == 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (std::chrono::steady_clock::now() < deadline);
+        return (wrong = Mismatches(shown, light, !c.hardware)) == 0;
+    });
     EXPECT_EQ(wrong, 0) << "the monitor never showed the turned checkerboard (-1: a picture of another size)";
     const auto dmt = DmtTiming("0x10");
     ASSERT_TRUE(dmt.has_value());
@@ -554,7 +548,6 @@ TEST_P(DisplayModeRotated, TheMonitorShowsTheTemporaryPrimaryTurnedAndLeaveResto
     EXPECT_EQ(display_test::TimingDifferences(after.timing, before.timing, {1, 1, 1, 1}), "");
     EXPECT_TRUE(after.pixels == before.pixels) << "the desktop picture is not back";
     EXPECT_EQ(VideoHeap->Available(), heapBefore);
-    if (!c.hardware) StopRotationRefresh();
 }
 
 INSTANTIATE_TEST_SUITE_P(Chips, DisplayModeRotated,
@@ -592,7 +585,6 @@ TEST(DisplayModeRotated, AFailedRotationSurfaceGivesTheTemporaryPrimaryBack) {
     delete fill;
     EXPECT_EQ(board.Escape({1, 1024, 768, 16, 0, 6}), 1);
     EXPECT_EQ(board.Escape({0, 0, 0, 0, 0, 0}), 1);
-    StopRotationRefresh();
 }
 
 }  // namespace
