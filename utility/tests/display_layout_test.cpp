@@ -3,11 +3,10 @@
 // states, the device buttons' pixels against the project's bitmaps composed
 // here with their keys, and the list's scrolling.
 #include <algorithm>
-#include <cstdio>
-#include <sstream>
 
 #include "utility/display/display_bitmaps.h"
 #include "utility/tests/display_fixture.h"
+#include "utility/tests/layout_rows.h"
 
 namespace utility_test {
 namespace {
@@ -18,49 +17,6 @@ constexpr DWORD kCheckbox = kVisibleChild | WS_TABSTOP | BS_CHECKBOX;
 constexpr DWORD kSettingsPicture = kVisibleChild | WS_DISABLED | BS_OWNERDRAW;
 constexpr DWORD kList = kVisibleChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST;
 constexpr DWORD kAdvanced = kVisibleChild | WS_TABSTOP;
-
-// One window as DumpTree shows it.
-struct Row {
-    const char* cls;
-    int id;
-    std::string text;
-    DWORD style, ex;
-    RECT rect;  // in the parent's client
-    bool visible, enabled;
-    std::string extra = "";  // checked, or a list's items and selection
-};
-
-std::string Hex(DWORD v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%08X", v);
-    return buf;
-}
-
-std::string Line(const Row& r) {
-    std::string s = std::string(r.cls) + " id=" + std::to_string(r.id) + " \"" + r.text + "\" style=" + Hex(r.style) +
-                    " ex=" + Hex(r.ex) + " rect=(" + std::to_string(r.rect.left) + "," + std::to_string(r.rect.top) +
-                    ")-(" + std::to_string(r.rect.right) + "," + std::to_string(r.rect.bottom) + ")" +
-                    (r.visible ? " visible" : " hidden") + (r.enabled ? " enabled" : " disabled");
-    return r.extra.empty() ? s : s + " " + r.extra;
-}
-
-std::vector<std::string> DumpLines() {
-    std::vector<std::string> lines;
-    std::istringstream in(wt::DumpTree());
-    for (std::string line; std::getline(in, line);) {
-        line.erase(0, line.find_first_not_of(' '));
-        if (const size_t focus = line.find(" focus"); focus != std::string::npos) line.erase(focus, 6);
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-void ExpectLaidOut(const std::vector<Row>& rows, const std::string& when) {
-    const std::vector<std::string> lines = DumpLines();
-    for (const Row& r : rows)
-        EXPECT_NE(std::find(lines.begin(), lines.end(), Line(r)), lines.end())
-            << when << ": no window\n  " << Line(r) << "\nin\n" << wt::DumpTree();
-}
 
 struct Present {
     Record record;

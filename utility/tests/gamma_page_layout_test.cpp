@@ -3,13 +3,12 @@
 // ids, styles and states, and the drawn parts against pixels worked out here
 // from the same numbers and the bitmap's own pixels.
 #include <algorithm>
-#include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "utility/resources.h"
 #include "utility/tests/gamma_session.h"
+#include "utility/tests/layout_rows.h"
 
 namespace utility_test {
 namespace {
@@ -19,69 +18,26 @@ constexpr DWORD kList = kVisibleChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | CB
 constexpr DWORD kBar = kVisibleChild | WS_TABSTOP | TBS_AUTOTICKS;
 constexpr DWORD kButton = kVisibleChild | WS_TABSTOP;
 
-// One window as DumpTree shows it.
-struct Row {
-    const char* cls;
-    int id;
-    const char* text;
-    DWORD style, ex;
-    RECT rect;  // in the parent's client
-    bool enabled;
-    std::string extra;  // items and selection, or range and position
-};
-
-std::string Hex(DWORD v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%08X", v);
-    return buf;
-}
-
-std::string Line(const Row& r) {
-    std::string s = std::string(r.cls) + " id=" + std::to_string(r.id) + " \"" + r.text + "\" style=" + Hex(r.style) +
-                    " ex=" + Hex(r.ex) + " rect=(" + std::to_string(r.rect.left) + "," + std::to_string(r.rect.top) +
-                    ")-(" + std::to_string(r.rect.right) + "," + std::to_string(r.rect.bottom) + ") visible" +
-                    (r.enabled ? " enabled" : " disabled");
-    return r.extra.empty() ? s : s + " " + r.extra;
-}
-
-std::vector<std::string> DumpLines() {
-    std::vector<std::string> lines;
-    std::istringstream in(wt::DumpTree());
-    for (std::string line; std::getline(in, line);) {
-        line.erase(0, line.find_first_not_of(' '));
-        if (const size_t focus = line.find(" focus"); focus != std::string::npos) line.erase(focus, 6);
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-void ExpectLaidOut(const std::vector<Row>& rows, const std::string& when) {
-    const std::vector<std::string> lines = DumpLines();
-    for (const Row& r : rows)
-        EXPECT_NE(std::find(lines.begin(), lines.end(), Line(r)), lines.end())
-            << when << ": no window\n  " << Line(r) << "\nin\n" << wt::DumpTree();
-}
-
 std::string Bar(int position) { return "range=10..200 pos=" + std::to_string(position); }
 
 // The page (360 x 340 client) with nothing saved, as it opens.
 std::vector<Row> OpeningLayout() {
     return {
-        {"Schemes", 96, "Schemes", WS_CHILD | WS_TABSTOP | WS_VISIBLE, WS_EX_TOPMOST, {145, 15, 305, 150}, true, ""},
-        {"combobox", 258, "Schemes", kList, 0, {5, 23, 155, 45}, true, "items=0 sel=-1"},
-        {"BUTTON", 513, "Save as...", kButton, 0, {80, 50, 155, 75}, true, ""},
-        {"BUTTON", 514, "Delete", kButton | WS_DISABLED, 0, {55, 77, 130, 102}, false, ""},
-        {"BUTTON", 515, "Default", kButton, 0, {30, 104, 105, 129}, true, ""},
-        {"BUTTON", 516, "Full Screen...", kButton, 0, {35, 145, 130, 170}, true, ""},
+        {"Schemes", 96, "Schemes", WS_CHILD | WS_TABSTOP | WS_VISIBLE, WS_EX_TOPMOST, {145, 15, 305, 150}, true, true, ""},
+        {"combobox", 258, "Schemes", kList, 0, {5, 23, 155, 45}, true, true, "items=0 sel=-1"},
+        {"BUTTON", 513, "Save as...", kButton, 0, {80, 50, 155, 75}, true, true, ""},
+        {"BUTTON", 514, "Delete", kButton | WS_DISABLED, 0, {55, 77, 130, 102}, true, false, ""},
+        {"BUTTON", 515, "Default", kButton, 0, {30, 104, 105, 129}, true, true, ""},
+        {"BUTTON", 516, "Full Screen...", kButton, 0, {35, 145, 130, 170}, true, true, ""},
         {"GammaAdjCtrlSet", 1280, "GammaAdjCtrlSet", WS_CHILD | WS_TABSTOP | WS_VISIBLE, WS_EX_TOPMOST,
-         {5, 170, 320, 305}, true, ""},
-        {"combobox", 1281, "Calibration Picture", kList, 0, {15, 15, 145, 37}, true, "items=12 sel=0"},
-        {"combobox", 1282, "Color Channel", kList, 0, {160, 15, 290, 37}, true, "items=4 sel=3"},
-        {"msctls_trackbar32", 1283, "Gamma TrackBar", kBar, 0, {100, 45, 280, 65}, true, Bar(100)},
-        {"msctls_trackbar32", 1284, "Brightness TrackBar", kBar, 0, {100, 70, 280, 90}, true, Bar(100)},
-        {"msctls_trackbar32", 1285, "Contrast TrackBar", kBar, 0, {100, 95, 280, 115}, true, Bar(100)},
-        {"BUTTON", 528, "Monitor", kVisibleChild | WS_DISABLED | BS_OWNERDRAW, 0, {21, 22, 132, 105}, false, ""},
-        {"BUTTON", 517, "APPLY", kButton | WS_DISABLED, 0, {295, 305, 350, 330}, false, ""},
+         {5, 170, 320, 305}, true, true, ""},
+        {"combobox", 1281, "Calibration Picture", kList, 0, {15, 15, 145, 37}, true, true, "items=12 sel=0"},
+        {"combobox", 1282, "Color Channel", kList, 0, {160, 15, 290, 37}, true, true, "items=4 sel=3"},
+        {"msctls_trackbar32", 1283, "Gamma TrackBar", kBar, 0, {100, 45, 280, 65}, true, true, Bar(100)},
+        {"msctls_trackbar32", 1284, "Brightness TrackBar", kBar, 0, {100, 70, 280, 90}, true, true, Bar(100)},
+        {"msctls_trackbar32", 1285, "Contrast TrackBar", kBar, 0, {100, 95, 280, 115}, true, true, Bar(100)},
+        {"BUTTON", 528, "Monitor", kVisibleChild | WS_DISABLED | BS_OWNERDRAW, 0, {21, 22, 132, 105}, true, false, ""},
+        {"BUTTON", 517, "APPLY", kButton | WS_DISABLED, 0, {295, 305, 350, 330}, true, false, ""},
     };
 }
 
@@ -109,7 +65,7 @@ TEST_F(GammaSession, WindowsFollowTheLayoutTableAtEachStep) {
             std::vector<Row> moved = opening;
             moved[8].extra = "items=4 sel=1";
             moved[9].extra = Bar(150);
-            moved[13] = {"BUTTON", 517, "APPLY", kButton, 0, {295, 305, 350, 330}, true, ""};
+            moved[13] = {"BUTTON", 517, "APPLY", kButton, 0, {295, 305, 350, 330}, true, true, ""};
             ExpectLaidOut(moved, "after the drag");
             wt::Click(Control(kSaveAsId));
         },
@@ -120,8 +76,8 @@ TEST_F(GammaSession, WindowsFollowTheLayoutTableAtEachStep) {
             EXPECT_EQ(client.right, 177);
             EXPECT_EQ(client.bottom, 87);
             EXPECT_EQ(wt::GetText(wt::ActiveModal()), u"Save Scheme");
-            ExpectLaidOut({{"static", 0, "Save this scheme as:", kVisibleChild, 0, {15, 10, 160, 30}, true, ""},
-                           {"edit", 1024, "", kVisibleChild | WS_BORDER | WS_TABSTOP, 0, {15, 30, 160, 50}, true, ""}},
+            ExpectLaidOut({{"static", 0, "Save this scheme as:", kVisibleChild, 0, {15, 10, 160, 30}, true, true, ""},
+                           {"edit", 1024, "", kVisibleChild | WS_BORDER | WS_TABSTOP, 0, {15, 30, 160, 50}, true, true, ""}},
                           "the dialog");
             wt::TypeText(wt::FindChild(wt::ActiveModal(), kSchemeNameEditId), u"Night");
         },
@@ -129,17 +85,17 @@ TEST_F(GammaSession, WindowsFollowTheLayoutTableAtEachStep) {
         [&] {
             std::vector<Row> saved = opening;
             saved[1].extra = "items=1 sel=0";
-            saved[3] = {"BUTTON", 514, "Delete", kButton, 0, {55, 77, 130, 102}, true, ""};
+            saved[3] = {"BUTTON", 514, "Delete", kButton, 0, {55, 77, 130, 102}, true, true, ""};
             saved[8].extra = "items=4 sel=1";
             saved[9].extra = Bar(150);
-            saved[13] = {"BUTTON", 517, "APPLY", kButton, 0, {295, 305, 350, 330}, true, ""};
+            saved[13] = {"BUTTON", 517, "APPLY", kButton, 0, {295, 305, 350, 330}, true, true, ""};
             ExpectLaidOut(saved, "saved as Night");
             wt::Click(Control(kGammaApplyButtonId));
         },
         [&] {
             std::vector<Row> applied = opening;
             applied[1].extra = "items=1 sel=0";
-            applied[3] = {"BUTTON", 514, "Delete", kButton, 0, {55, 77, 130, 102}, true, ""};
+            applied[3] = {"BUTTON", 514, "Delete", kButton, 0, {55, 77, 130, 102}, true, true, ""};
             applied[8].extra = "items=4 sel=1";
             applied[9].extra = Bar(150);
             ExpectLaidOut(applied, "applied");
@@ -148,7 +104,7 @@ TEST_F(GammaSession, WindowsFollowTheLayoutTableAtEachStep) {
         [&] {
             std::vector<Row> defaults = opening;
             defaults[1].extra = "items=1 sel=-1";
-            defaults[13] = {"BUTTON", 517, "APPLY", kButton, 0, {295, 305, 350, 330}, true, ""};
+            defaults[13] = {"BUTTON", 517, "APPLY", kButton, 0, {295, 305, 350, 330}, true, true, ""};
             ExpectLaidOut(defaults, "defaults");
         },
     });
