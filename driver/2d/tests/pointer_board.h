@@ -16,6 +16,8 @@
 
 #include "driver/core/device_objects.h"
 #include "driver/core/escape.h"
+#include "driver/core/rotation_refresh.h"
+#include "driver/core/shrink.h"
 #include "driver/core/tamber.h"
 #include "driver/display/output_manager.h"
 #include "platform/gpe/ddi.h"
@@ -232,6 +234,15 @@ public:
             screen_.iType = STYPE_DEVICE;
         }
     }
+
+    // A software-turned or shrunk desktop's refresh thread reads the board:
+    // it ends before the board goes.
+    ~PointerBoard() {
+        StopRotationRefresh();
+        StopShrinkRefresh();
+    }
+    PointerBoard(const PointerBoard&) = delete;
+    PointerBoard& operator=(const PointerBoard&) = delete;
 
     bool Ready() const { return device_ && device_->PrimarySurface() && setShape_ && move_; }
     Tamber& Device() { return *device_; }
