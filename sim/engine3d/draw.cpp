@@ -162,19 +162,28 @@ struct Unit {
     bool filtered = false;
 };
 
-void Rasterise(const Vertex3D (&vertex)[3], ClipRect clip, double centre, const Unit* units, int unitCount,
+Fill Rasterise(const Vertex3D (&vertex)[3], ClipRect clip, double centre, const Unit* units, int unitCount,
                const Shading& shading, PixelKind target, DWORD targetBase, DWORD targetPitch, const Memory& memory) {
-    if (target == PixelKind::None) return;
+    Fill fill;
+    if (target == PixelKind::None) return fill;
     SamplerSetup samplers[2];
     for (int k = 0; k < unitCount; ++k) {
         const Unit& unit = units[k];
-        if (unit.texture.kind == PixelKind::None) return;
-        samplers[k] = {unit.width, unit.height, unit.filtered,
-                       [&memory, &unit](int x, int y) { return ReadTexel(memory, unit.texture, x, y); }};
+        if (unit.texture.kind == PixelKind::None) return fill;
+        samplers[k] = {unit.width, unit.height, unit.filtered, [&memory, &unit, &fill, k](int x, int y) {
+                           if (k == 0) {
+                               const auto texelBytes = static_cast<DWORD>(BytesPer(unit.texture.kind));
+                               fill.read.Add(unit.texture.base + static_cast<DWORD>(y) * unit.texture.pitch +
+                                                 static_cast<DWORD>(x) * texelBytes,
+                                             texelBytes);
+                           }
+                           return ReadTexel(memory, unit.texture, x, y);
+                       }};
     }
     const int bytes = BytesPer(target);
     DrawTriangle(vertex, clip, centre, samplers, unitCount, [&](int x, int y, const Rgba* texels) {
         const DWORD at = targetBase + static_cast<DWORD>(y) * targetPitch + static_cast<DWORD>(x * bytes);
+        fill.written.Add(at, static_cast<DWORD>(bytes));
         Rgba colour = texels[0];
         if (shading.kind == Shading::Kind::Fixed)
             colour = BlendFixed(shading.fixed, texels[0], Unpack(target, memory.Read(at, bytes)));
@@ -182,16 +191,17 @@ void Rasterise(const Vertex3D (&vertex)[3], ClipRect clip, double centre, const 
             colour = BlendProgram(shading.programConstant, texels[0], texels[1]);
         memory.Write(at, bytes, Pack(target, colour));
     });
+    return fill;
 }
 
 float AsFloat(DWORD word) { return std::bit_cast<float>(word); }
 
 }  // namespace
 
-void DrawNewer(const std::map<DWORD, ParameterSpace>& spaces, const DWORD* words, size_t perVertex,
+Fill DrawNewer(const std::map<DWORD, ParameterSpace>& spaces, const DWORD* words, size_t perVertex,
                float positionBias, VideoMemorySpan span) {
     const int unitCount = Reg(spaces, SPACE_STATE, regs::STATE_TEXTURE_UNITS) & 2 ? 2 : 1;
-    if (perVertex < 4 + 2 * static_cast<size_t>(unitCount)) return;
+    if (perVertex < 4 + 2 * static_cast<size_t>(unitCount)) return {};
     // Each unit's u and v close the vertex, unit 0 first.
     const size_t firstUv = perVertex - 2 * static_cast<size_t>(unitCount);
     Vertex3D vertex[3];
@@ -247,11 +257,11 @@ void DrawNewer(const std::map<DWORD, ParameterSpace>& spaces, const DWORD* words
     const double centre = Reg(spaces, SPACE_STATE, regs::STATE_RASTER) & regs::PIXEL_CENTRE_INTEGER_BITS
                               ? PIXEL_CENTRE_INTEGER
                               : PIXEL_CENTRE_HALF;
-    Rasterise(vertex, clip, centre, units, unitCount, shading, target, Reg(spaces, SPACE_STATE, 0x50) << 8,
-              (targetWord & 0xFFFF) << 5, Memory(span));
+    return Rasterise(vertex, clip, centre, units, unitCount, shading, target, Reg(spaces, SPACE_STATE, 0x50) << 8,
+                     (targetWord & 0xFFFF) << 5, Memory(span));
 }
 
-void DrawOlder(const std::map<DWORD, ParameterSpace>& spaces, const DWORD* words, VideoMemorySpan span) {
+Fill DrawOlder(const std::map<DWORD, ParameterSpace>& spaces, const DWORD* words, VideoMemorySpan span) {
     Vertex3D vertex[3];
     for (int i = 0; i < 3; ++i) {
         const DWORD* w = words + i * 5;
@@ -276,8 +286,8 @@ void DrawOlder(const std::map<DWORD, ParameterSpace>& spaces, const DWORD* words
     const DWORD lh = Reg(spaces, SPACE_TEXTURE, 0x51) & 0x1F;
     const Unit unit{texture, 1 << std::min<DWORD>(lw, 15), 1 << std::min<DWORD>(lh, 15),
                     (Reg(spaces, SPACE_TEXTURE, 0x78) & regs::SAMPLER_FILTERED) == regs::SAMPLER_FILTERED};
-    Rasterise(vertex, clip, PIXEL_CENTRE_HALF, &unit, 1, Shading{}, OlderTargetKind(targetWord & 0xF0000),
-              targetBase, targetWord & 0xFFFF, Memory(span));
+    return Rasterise(vertex, clip, PIXEL_CENTRE_HALF, &unit, 1, Shading{}, OlderTargetKind(targetWord & 0xF0000),
+                     targetBase, targetWord & 0xFFFF, Memory(span));
 }
 
 }  // namespace sim::engine3d

@@ -8,6 +8,7 @@
 
 #include "platform/types.h"
 #include "sim/engine3d/engine3d.h"
+#include "sim/engine3d/fill.h"
 #include "sim/engine3d/sampling.h"
 
 namespace sim::engine3d {
@@ -19,9 +20,9 @@ struct VideoMemorySpan {
 
 // Newer core: the three vertices of space 0 (`perVertex` words each, u and v
 // the last two), positions less `positionBias`.
-void DrawNewer(const std::map<DWORD, ParameterSpace>& spaces, const DWORD* vertexWords, size_t perVertex,
+Fill DrawNewer(const std::map<DWORD, ParameterSpace>& spaces, const DWORD* vertexWords, size_t perVertex,
                float positionBias, VideoMemorySpan memory);
 // Older core: fifteen words, x, y, 1, u, v per vertex.
-void DrawOlder(const std::map<DWORD, ParameterSpace>& spaces, const DWORD* vertexWords, VideoMemorySpan memory);
+Fill DrawOlder(const std::map<DWORD, ParameterSpace>& spaces, const DWORD* vertexWords, VideoMemorySpan memory);
 
 }  // namespace sim::engine3d

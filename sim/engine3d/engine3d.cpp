@@ -37,9 +37,10 @@ void Engine3D::DrawIfComplete(DWORD word) {
     const std::vector<DWORD>& entries = spaces_[0].entries;
     const VideoMemorySpan memory{board_.VideoMemory(), board_.Memory().VideoSize()};
     constexpr size_t OLDER_TRIANGLE_WORDS = 15;
+    Fill fill;
     if (hardware_.olderCore) {
         if (word != ::engine3d::OLDER_TRIANGLE_END || cursor_ < OLDER_TRIANGLE_WORDS + 1) return;
-        DrawOlder(spaces_, entries.data() + cursor_ - 1 - OLDER_TRIANGLE_WORDS, memory);
+        fill = DrawOlder(spaces_, entries.data() + cursor_ - 1 - OLDER_TRIANGLE_WORDS, memory);
     } else {
         auto format = spaces_.find(0x00040000);
         if (format == spaces_.end()) return;
@@ -47,14 +48,20 @@ void Engine3D::DrawIfComplete(DWORD word) {
         if (perVertexWord == format->second.registers.end()) return;
         const size_t perVertex = perVertexWord->second & 0xFF;
         if (perVertex < 4 || cursor_ != 3 * perVertex) return;
-        DrawNewer(spaces_, entries.data(), perVertex, hardware_.positionBias, memory);
+        fill = DrawNewer(spaces_, entries.data(), perVertex, hardware_.positionBias, memory);
     }
     ++draws_;
+    if (!fill.written.Empty()) fills_.insert(fill);
 }
 
 unsigned Engine3D::Draws() const {
     std::lock_guard guard(board_.Lock());
     return draws_;
+}
+
+std::vector<Fill> Engine3D::Fills() const {
+    std::lock_guard guard(board_.Lock());
+    return {fills_.begin(), fills_.end()};
 }
 
 std::map<DWORD, ParameterSpace> Engine3D::Spaces() const {

@@ -14,11 +14,13 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/types.h"
 #include "sim/board.h"
 #include "sim/engine3d/engine3d_chip.h"
+#include "sim/engine3d/fill.h"
 
 namespace sim::engine3d {
 
@@ -46,6 +48,9 @@ public:
     DWORD SelectedSpace() const;
     // Triangles drawn so far.
     unsigned Draws() const;
+    // Every distinct fill the triangles drawn so far made, in no particular
+    // order: a copy drawn again and again (a refresh) is one entry.
+    std::vector<Fill> Fills() const;
     // Shows the engine busy for the next `reads` reads of the status register.
     void HoldBusy(unsigned reads);
     const Engine3DHardware& Hardware() const { return hardware_; }
@@ -63,6 +68,7 @@ private:
     std::vector<SpaceBlock> blocks_;
     std::vector<DWORD> flushes_;
     unsigned draws_ = 0;
+    std::set<Fill> fills_;
 };
 
 }  // namespace sim::engine3d

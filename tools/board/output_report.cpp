@@ -8,6 +8,7 @@
 #include "platform/memory.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "sim/engine3d/engine3d.h"
 #include "sim/outputs/crt_monitor.h"
 #include "sim/outputs/dvi_monitor.h"
 #include "sim/outputs/display_ports.h"
@@ -78,6 +79,55 @@ ScannedRange RangeOf(const sim::scanout::PipePicture& pipe) {
     return {pipe.startAddress, pipe.startAddress + pipe.lineOffset * pipe.height};
 }
 
+bool Holds(const ScannedRange& range, DWORD offset) { return offset >= range.first && offset < range.end; }
+
+// A desktop: its surface and where its top-left pixel lies in video memory.
+struct Desktop {
+    const SURFOBJ* surface;
+    DWORD offset;
+};
+
+std::optional<Desktop> DesktopOf(sim::Board& board, DWORD desktop) {
+    const SURFOBJ* surface = gdi::PrimarySurface(desktop);
+    DWORD physical = 0;
+    if (!surface || !platform::PhysicalAddressOf(surface->pvScan0, &physical)) return std::nullopt;
+    return Desktop{surface, physical - board.FrameBufferPhysical()};
+}
+
+std::string DesktopName(DWORD desktop, const SURFOBJ* surface) {
+    return Format("desktop %u (DISPLAY%u, %dx%d)", desktop + 1, desktop + 1, surface->sizlBitmap.cx,
+                  surface->sizlBitmap.cy);
+}
+
+// Counts the memory a pipe scans as shown. When the pipe scans no desktop
+// itself but memory the 3D engine copied a desktop into (a shrunk or
+// software-turned desktop, which a refresh thread of the driver keeps
+// copying), that desktop's memory counts as shown too, and the rest of the
+// output's line names it; otherwise the rest is empty.
+std::string CountShown(sim::Board& board, const OutputContext& context, unsigned pipe,
+                       std::vector<ScannedRange>* shown) {
+    const ScannedRange scanned = RangeOf(board.Find<sim::scanout::Scanout>()->Pipe(pipe));
+    shown->push_back(scanned);
+    const auto* engine = board.Find<sim::engine3d::Engine3D>();
+    if (!engine) return "";
+    std::vector<std::optional<Desktop>> desktops;
+    for (DWORD desktop = 0; desktop < context.desktops; ++desktop) {
+        desktops.push_back(DesktopOf(board, desktop));
+        if (desktops.back() && Holds(scanned, desktops.back()->offset)) return "";
+    }
+    for (const sim::engine3d::Fill& fill : engine->Fills()) {
+        if (fill.written.first >= scanned.end || fill.written.end <= scanned.first) continue;
+        const ScannedRange read{fill.read.first, fill.read.end};
+        for (DWORD desktop = 0; desktop < desktops.size(); ++desktop) {
+            if (!desktops[desktop] || !Holds(read, desktops[desktop]->offset)) continue;
+            shown->push_back(read);
+            return ", the picture is " + DesktopName(desktop, desktops[desktop]->surface) +
+                   " as the 3D engine copies it";
+        }
+    }
+    return "";
+}
+
 // What an output's sink receives: the pipe feeding it and the timing.
 struct Reception {
     unsigned pipe;
@@ -106,11 +156,12 @@ bool ReportReception(std::FILE* out, sim::Board& board, const OutputContext& con
     }
     const std::optional<Reception> received = receive();
     if (!received) line += "not lit, dark";
-    else line += Format("lit on %s, receives ", PipeName(received->pipe)) + Modeline(received->timing, received->pixelClockHz);
+    else line += Format("lit on %s, receives ", PipeName(received->pipe)) +
+                 Modeline(received->timing, received->pixelClockHz) +
+                 CountShown(board, context, received->pipe, shown);
     std::fprintf(out, "%s\n", line.c_str());
     if (!received) return true;
     const sim::scanout::PipePicture picture = board.Find<sim::scanout::Scanout>()->Pipe(received->pipe);
-    shown->push_back(RangeOf(picture));
     return WritePicture(out, picture, context.outDir, output);
 }
 
@@ -139,11 +190,11 @@ bool ReportCrt(std::FILE* out, sim::Board& board, const OutputContext& context, 
     line += dac.Lit() ? Format("lit on %s", PipeName(dac.pipe)) : std::string("not lit");
     if (!plugged) line += ", no monitor plugged in, dark";
     else if (!received) line += ", the monitor receives no picture, dark";
-    else line += ", receives " + Modeline(received->timing, received->pixelClockHz);
+    else line += ", receives " + Modeline(received->timing, received->pixelClockHz) +
+                 CountShown(board, context, received->pipe, shown);
     std::fprintf(out, "%s\n", line.c_str());
     if (!received) return !plugged || found;
     const sim::scanout::PipePicture picture = board.Find<sim::scanout::Scanout>()->Pipe(received->pipe);
-    shown->push_back(RangeOf(picture));
     return WritePicture(out, picture, context.outDir, "crt1") && found;
 }
 
@@ -208,10 +259,10 @@ bool ReportLcd(std::FILE* out, sim::Board& board, const OutputContext& context, 
             line += Format(", the %ux%u picture scaled", sent.hActive, sent.vActive);
         else if (sent.hActive != panel->Width() || sent.vActive != panel->Height())
             line += Format(", the %ux%u picture centred", sent.hActive, sent.vActive);
+        line += CountShown(board, context, received->pipe, shown);
     }
     std::fprintf(out, "%s\n", line.c_str());
     if (!received) return true;
-    shown->push_back(RangeOf(board.Find<sim::scanout::Scanout>()->Pipe(received->pipe)));
     return WritePicture(out, received->picture, context.outDir, "lcd1");
 }
 
@@ -226,19 +277,16 @@ bool ReportTv(std::FILE* out, sim::Board& board, const OutputContext& context, s
 }
 
 // A desktop is shown where a pipe feeding a monitor scans the memory of its
-// top-left pixel.
+// top-left pixel, or memory the 3D engine copied from there.
 void ReportUnshownDesktops(std::FILE* out, sim::Board& board, const OutputContext& context,
                            const std::vector<ScannedRange>& shown) {
     for (DWORD desktop = 0; desktop < context.desktops; ++desktop) {
-        const SURFOBJ* surface = gdi::PrimarySurface(desktop);
-        DWORD physical = 0;
-        if (!surface || !platform::PhysicalAddressOf(surface->pvScan0, &physical)) continue;
-        const DWORD offset = physical - board.FrameBufferPhysical();
+        const std::optional<Desktop> found = DesktopOf(board, desktop);
+        if (!found) continue;
         bool seen = false;
-        for (const ScannedRange& range : shown) seen = seen || (offset >= range.first && offset < range.end);
+        for (const ScannedRange& range : shown) seen = seen || Holds(range, found->offset);
         if (!seen)
-            std::fprintf(out, "desktop %u (DISPLAY%u, %dx%d) has no output: no monitor shows it\n", desktop + 1,
-                         desktop + 1, surface->sizlBitmap.cx, surface->sizlBitmap.cy);
+            std::fprintf(out, "%s has no output: no monitor shows it\n", DesktopName(desktop, found->surface).c_str());
     }
 }
 

@@ -14,8 +14,10 @@
 // <outDir>/<output>.png, e.g. crt1.png, dvi1.png or tv1.png.
 // When the mode set failed the outputs show whatever the chip was left with:
 // each says so and no picture is written. The CRT's monitor the driver did
-// not take for an analog one is named with its EDID file. A desktop that no
-// output shows gets a line of its own. False when a mode set failed, the CRT
+// not take for an analog one is named with its EDID file. An output whose
+// pipe scans a copy the 3D engine makes of a desktop (shrink output, software
+// rotation) names that desktop. A desktop that no output shows, directly or
+// through such a copy, gets a line of its own. False when a mode set failed, the CRT
 // found no analog monitor where one was plugged, or a picture could not be
 // written.
 struct OutputContext {
