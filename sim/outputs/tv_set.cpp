@@ -34,7 +34,10 @@ std::optional<ReceivedPicture> TvSet::Received() const {
     const auto* decode = board_.Find<display::DisplayDecode>();
     const std::optional<unsigned> pipe = RoutedPipe();
     if (!driven || !pipe || !routing || !decode || !routing->PipeRunning(*pipe)) return std::nullopt;
-    return ReceivedPicture{*pipe, decode->Timing(*pipe), decode->PixelClockHz(*pipe), decode->StartAddress(*pipe),
+    // No clock: the encoder clocks the pipe, and its clock is not modelled.
+    // The pipe's PLL is not it; a TV mode set leaves the PLL as the output
+    // the pipe fed before set it.
+    return ReceivedPicture{*pipe, decode->Timing(*pipe), 0.0, decode->StartAddress(*pipe),
                            decode->LineOffsetBytes(*pipe)};
 }
 

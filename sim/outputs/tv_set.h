@@ -2,7 +2,8 @@
 // bit-banged bus or the embedded encoder. It shows the picture of the pipe
 // the TV routing feeds its encoder while the encoder's DACs drive it. The
 // TV's timing and clock are the encoder's own; what the pipe sends it is the
-// pipe's timing, as the board decodes it.
+// pipe's timing, as the board decodes it. The encoder also clocks the pipe,
+// and that clock is not modelled: a TV's picture carries a pixel clock of 0.
 //
 // TV routing (CR6C): on chips that route by nibble (ChipRow::tvNibbleRouting)
 // the high nibble names the TV IGA1 feeds and the low nibble the one IGA2

@@ -31,14 +31,20 @@ std::string Format(const char* format, auto... values) {
     return text;
 }
 
+// The horizontal and vertical edges and the sync polarities, as a modeline
+// ends.
+std::string Edges(const sim::display::PipeTiming& t) {
+    return Format("%u %u %u %u  %u %u %u %u  %cHSync %cVSync", t.hActive, t.hSyncStart, t.hSyncEnd, t.hTotal,
+                  t.vActive, t.vSyncStart, t.vSyncEnd, t.vTotal, t.hSyncNegative ? '-' : '+',
+                  t.vSyncNegative ? '-' : '+');
+}
+
 // The timing as `edid-decode -X` prints an Xorg modeline:
 //   Modeline "1024x768_60.00" 65.000  1024 1048 1184 1344  768 771 777 806  -HSync -VSync
 std::string Modeline(const sim::display::PipeTiming& t, double pixelClockHz) {
     const double frame = static_cast<double>(t.hTotal) * t.vTotal;
     const double refresh = frame > 0 ? pixelClockHz / frame : 0;
-    return Format("Modeline \"%ux%u_%.2f\" %.3f  %u %u %u %u  %u %u %u %u  %cHSync %cVSync", t.hActive, t.vActive,
-                  refresh, pixelClockHz / 1e6, t.hActive, t.hSyncStart, t.hSyncEnd, t.hTotal, t.vActive,
-                  t.vSyncStart, t.vSyncEnd, t.vTotal, t.hSyncNegative ? '-' : '+', t.vSyncNegative ? '-' : '+');
+    return Format("Modeline \"%ux%u_%.2f\" %.3f  ", t.hActive, t.vActive, refresh, pixelClockHz / 1e6) + Edges(t);
 }
 
 std::string MonitorName(const char16_t* valueName) {
@@ -128,11 +134,12 @@ std::string CountShown(sim::Board& board, const OutputContext& context, unsigned
     return "";
 }
 
-// What an output's sink receives: the pipe feeding it and the timing.
+// What an output's sink receives: the pipe feeding it and the timing, with
+// the pipe's clock unless the sink's encoder clocks the pipe.
 struct Reception {
     unsigned pipe;
     sim::display::PipeTiming timing;
-    double pixelClockHz;
+    std::optional<double> pixelClockHz;
 };
 
 std::optional<Reception> ReceptionOf(const std::optional<sim::outputs::ReceivedPicture>& r) {
@@ -156,9 +163,13 @@ bool ReportReception(std::FILE* out, sim::Board& board, const OutputContext& con
     }
     const std::optional<Reception> received = receive();
     if (!received) line += "not lit, dark";
-    else line += Format("lit on %s, receives ", PipeName(received->pipe)) +
-                 Modeline(received->timing, received->pixelClockHz) +
-                 CountShown(board, context, received->pipe, shown);
+    else
+        line += Format("lit on %s, receives ", PipeName(received->pipe)) +
+                (received->pixelClockHz
+                     ? Modeline(received->timing, *received->pixelClockHz)
+                     : Format("the timing %ux%u  ", received->timing.hActive, received->timing.vActive) +
+                           Edges(received->timing) + ", clocked by its encoder") +
+                CountShown(board, context, received->pipe, shown);
     std::fprintf(out, "%s\n", line.c_str());
     if (!received) return true;
     const sim::scanout::PipePicture picture = board.Find<sim::scanout::Scanout>()->Pipe(received->pipe);
@@ -268,12 +279,17 @@ bool ReportLcd(std::FILE* out, sim::Board& board, const OutputContext& context, 
 
 // The board's TV, TV 1: whether it is lit and from which pipe, and the timing
 // the pipe sends its encoder (the TV's own timing and clock are the
-// encoder's).
+// encoder's). The encoder also clocks the pipe, so the line gives no clock:
+// the pipe's PLL, which the TV mode set leaves alone, still holds whatever
+// the output the pipe fed before put there.
 bool ReportTv(std::FILE* out, sim::Board& board, const OutputContext& context, std::vector<ScannedRange>* shown) {
     const sim::outputs::TvSet* tv = board.Find<sim::outputs::TvSet>();
     if (!tv) return true;
-    return ReportReception(out, board, context, "tv1: TV 1, ", "tv1", shown,
-                           [tv] { return ReceptionOf(tv->Received()); });
+    return ReportReception(out, board, context, "tv1: TV 1, ", "tv1", shown, [tv]() -> std::optional<Reception> {
+        const std::optional<sim::outputs::ReceivedPicture> received = tv->Received();
+        if (!received) return std::nullopt;
+        return Reception{received->pipe, received->timing, std::nullopt};
+    });
 }
 
 // A desktop is shown where a pipe feeding a monitor scans the memory of its

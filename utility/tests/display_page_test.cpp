@@ -97,6 +97,7 @@ TEST_F(DisplayApply, EachApplySendsWhatChangedAndTheBoardShowsIt) {
                 const auto pal = Board().Find<sim::outputs::TvSet>()->Received();
                 ASSERT_TRUE(pal);
                 EXPECT_EQ(pal->timing.vActive, 576u) << "PAL's lines";
+                EXPECT_EQ(pal->pixelClockHz, 0.0) << "the encoder clocks the pipe, not the PLL the panel left";
                 EXPECT_EQ(Saved(u"TVStandard"), kPal);
                 EXPECT_EQ(Saved(u"TVSignalType"), kSVideo);
                 Press(CheckboxOf(HDMI));
