@@ -2,9 +2,11 @@
 // pending changes the page keeps: refused switches and settings go back to
 // what the driver has, a pending panel expansion survives repaints, a
 // TV's twelve standards all show, a missing or unterminated monitor name.
+#include <new>
 #include <string>
 
 #include "sim/outputs/lcd_panel.h"
+#include "utility/display/settings_windows.h"
 #include "utility/registry_key.h"
 #include "utility/tests/display_fixture.h"
 
@@ -193,6 +195,18 @@ TEST_F(DisplayFaults, ADisplayPortWindowHasNothingToApply) {
             Answer(11, 1, {kCrt | kLcd | kTv | kDvi | kHdmi | kDp | kDvi2});
             Answer(12, 1, {kUsable | kDp});
         });
+}
+
+// The run above cannot tell a window that starts with both expansions at
+// centre from one that leaves them unset, since the allocator fills new
+// memory with one byte. Built over memory whose words all differ, a
+// DisplayPort window still has nothing to apply.
+TEST(DisplayPortWindow, StartsWithNothingPendingWhateverItsMemoryHeld) {
+    alignas(DVIWnd) unsigned char storage[sizeof(DVIWnd)];
+    for (size_t i = 0; i < sizeof storage; ++i) storage[i] = static_cast<unsigned char>(i * 37 + 11);
+    DVIWnd* window = new (storage) DVIWnd(kDp);
+    EXPECT_FALSE(window->HasPendingChange());
+    window->~DVIWnd();
 }
 
 TEST_F(DisplayFaults, NoPresentDeviceSaysSoTwiceAndOffersNoSettings) {
